@@ -1,0 +1,226 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+extern char** environ;
+
+namespace proc {
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Every descriptor we open is close-on-exec, so the program sees only the
+// three it is handed.
+void open_pipe(std::array<int, 2>& ends)
+{
+    if (pipe2(ends.data(), O_CLOEXEC) != 0)
+        fail("pipe2");
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// SIGPIPE ignored in the tests themselves: a program that dies early must
+// not take the test down with it while its input is written.
+const bool sigpipe_ignored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
+} // namespace
+
+bool Result::exited_with(int code) const
+{
+    return !timed_out && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+bool Result::killed_by(int sig) const
+{
+    return !timed_out && WIFSIGNALED(status) && WTERMSIG(status) == sig;
+}
+
+std::string Result::describe() const
+{
+    std::string text;
+    if (timed_out)
+        text = "timed out";
+    else if (WIFEXITED(status))
+        text = "exit status " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        text = std::string("killed by ") + strsignal(WTERMSIG(status));
+    else
+        text = "wait status " + std::to_string(status);
+    return text + ", stderr: \"" + err + "\"";
+}
+
+std::vector<std::string> program_command()
+{
+    std::vector<std::string> command;
+    if (std::string_view(TRIANGLE_TEST_LAUNCHER).size() > 0)
+        command.emplace_back(TRIANGLE_TEST_LAUNCHER);
+    command.emplace_back(TRIANGLE_TEST_PROGRAM);
+    return command;
+}
+
+Result run(const Options& options)
+{
+    static_cast<void>(sigpipe_ignored);
+
+    std::array<int, 2> in{-1, -1};
+    std::array<int, 2> out{-1, -1};
+    std::array<int, 2> err{-1, -1};
+    open_pipe(in);
+    open_pipe(err);
+    int program_out = -1;
+    switch (options.sink) {
+    case Sink::pipe:
+        open_pipe(out);
+        program_out = out[1];
+        break;
+    case Sink::records:
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, out.data()) != 0)
+            fail("socketpair");
+        program_out = out[1];
+        break;
+    case Sink::dev_full:
+        program_out = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (program_out < 0)
+            fail("/dev/full");
+        out[1] = program_out;
+        break;
+    case Sink::closed:
+        break;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    if (program_out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, program_out, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (!options.ignore_sigpipe)
+        sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const std::vector<std::string> command = program_command();
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close_fd(in[0]);
+    close_fd(out[1]);
+    close_fd(err[1]);
+    if (spawned != 0) {
+        errno = spawned;
+        fail("cannot start " + command.back());
+    }
+
+    Result result;
+    std::size_t written = 0;
+    bool input_held = options.input_after_prompt;
+    if (options.input.empty() && !input_held)
+        close_fd(in[1]);
+    if (in[1] >= 0)
+        fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    std::string buffer(256 * 1024, '\0');
+    while (out[0] >= 0 || err[0] >= 0) {
+        std::array<pollfd, 3> watch{};
+        nfds_t count = 0;
+        for (int fd : {out[0], err[0]})
+            if (fd >= 0)
+                watch[count++] = {fd, POLLIN, 0};
+        if (in[1] >= 0 && !input_held)
+            watch[count++] = {in[1], POLLOUT, 0};
+
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(watch.data(), count, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            fail("poll");
+
+        for (nfds_t i = 0; i < count; ++i) {
+            const pollfd& ready = watch[i];
+            if (ready.revents == 0)
+                continue;
+            if (ready.fd == in[1]) {
+                const ssize_t n = write(in[1], options.input.data() + written,
+                                        options.input.size() - written);
+                if (n > 0)
+                    written += static_cast<std::size_t>(n);
+                if (n < 0 && errno != EAGAIN)
+                    close_fd(in[1]); // the program has gone; what it did not read is lost
+                if (written == options.input.size())
+                    close_fd(in[1]);
+                continue;
+            }
+            const ssize_t n = read(ready.fd, buffer.data(), buffer.size());
+            if (n <= 0) {
+                close_fd(ready.fd == out[0] ? out[0] : err[0]);
+                continue;
+            }
+            const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+            if (ready.fd == err[0]) {
+                result.err.append(chunk);
+                continue;
+            }
+            input_held = false;
+            if (options.consume) {
+                if (!options.consume(chunk))
+                    close_fd(out[0]);
+            } else {
+                result.out.append(chunk);
+                if (options.sink == Sink::records)
+                    result.records.emplace_back(chunk);
+            }
+        }
+    }
+    close_fd(in[1]);
+    close_fd(out[0]);
+    close_fd(err[0]);
+    while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
+    }
+    return result;
+}
+
+} // namespace proc

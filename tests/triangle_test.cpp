@@ -1,0 +1,432 @@
+// Black-box tests: each runs the built program as a process and checks what
+// it wrote, byte for byte, and how it ended.
+
+#include "process.h"
+#include "terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr bool windows_target = TRIANGLE_TEST_WINDOWS;
+const std::string prompt = "Please input the height of triangle:";
+
+// Windows-only and POSIX-only cases say so with these.
+#define SKIP_ON_WINDOWS(why)            \
+    if (windows_target)                 \
+        GTEST_SKIP() << "not on Windows: " << (why)
+
+std::string visible(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            shown += "\\x" + std::to_string(static_cast<unsigned char>(c));
+        else
+            shown += c;
+    }
+    return "\"" + shown + "\"";
+}
+
+std::string row(int height, int r)
+{
+    return std::string(static_cast<std::size_t>(height - 1 - r), ' ') +
+           std::string(static_cast<std::size_t>(2 * r + 1), '*') + "\n";
+}
+
+std::string rows(int height)
+{
+    std::string all;
+    for (int r = 0; r < height; ++r)
+        all += row(height, r);
+    return all;
+}
+
+// Names each case of a table after its `what`, as far as gtest allows.
+template <class Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char c : std::string_view(info.param.what))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    return name;
+}
+
+// Shows a case by its `what` in gtest's messages.
+template <class Case>
+auto operator<<(std::ostream& os, const Case& c) -> decltype(c.what, os)
+{
+    return os << c.what;
+}
+
+proc::Result run_with(const std::string& input)
+{
+    proc::Options options;
+    options.input = input;
+    return proc::run(options);
+}
+
+// Checks that the program wrote the prompt and then exactly `drawing`.  A
+// Windows program's lines end in "\r\n", and its PAUSE writes words of its
+// own after the drawing, whose wording differs from one version to another:
+// there, something must follow the rows, and it must not be an asterisk.
+::testing::AssertionResult drew(const proc::Result& run, const std::string& drawing)
+{
+    std::string out = run.out;
+    if (windows_target) {
+        std::string folded;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
+                folded += out[i];
+        out = folded;
+    }
+    const std::string expected = prompt + drawing;
+    if (!windows_target) {
+        if (out == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "wrote " << visible(out) << "\n expected " << visible(expected);
+    }
+    if (out.compare(0, expected.size(), expected) != 0)
+        return ::testing::AssertionFailure()
+               << "wrote " << visible(out) << "\n expected it to start with " << visible(expected);
+    const std::string pause = out.substr(expected.size());
+    if (pause.empty() || pause.find('*') != std::string::npos)
+        return ::testing::AssertionFailure() << "after the rows came " << visible(pause)
+                                             << ", not the words of the pause";
+    return ::testing::AssertionSuccess();
+}
+
+// Exact rows for the smallest heights, spelled out.
+
+struct Drawing {
+    const char* input;
+    const char* rows;
+    const char* what;
+};
+
+class SmallHeights : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(SmallHeights, DrawsExactRows)
+{
+    const Drawing& c = GetParam();
+    const proc::Result run = run_with(c.input);
+    EXPECT_TRUE(drew(run, c.rows)) << "input " << visible(c.input);
+    EXPECT_TRUE(run.exited_with(0)) << "input " << visible(c.input) << ": " << run.describe();
+    EXPECT_EQ(run.err, "") << "input " << visible(c.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triangle, SmallHeights,
+                         ::testing::Values(Drawing{"1\n", "*\n", "height 1"},
+                                           Drawing{"2\n", " *\n***\n", "height 2"},
+                                           Drawing{"3\n", "  *\n ***\n*****\n", "height 3"},
+                                           Drawing{"4\n", "   *\n  ***\n *****\n*******\n", "height 4"}),
+                         case_name<Drawing>);
+
+TEST(Triangle, LargerHeightRowByRow)
+{
+    constexpr int height = 100;
+    proc::Result run = run_with("100\n");
+    ASSERT_TRUE(run.exited_with(0)) << run.describe();
+    ASSERT_EQ(run.out.compare(0, prompt.size(), prompt), 0) << visible(run.out.substr(0, 80));
+    std::size_t at = prompt.size();
+    for (int r = 0; r < height; ++r) {
+        const std::size_t end = run.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "row " << r << " is missing";
+        std::string line = run.out.substr(at, end + 1 - at);
+        if (windows_target && line.size() >= 2 && line[line.size() - 2] == '\r')
+            line.erase(line.size() - 2, 1);
+        ASSERT_EQ(line, row(height, r)) << "row " << r;
+        at = end + 1;
+    }
+    if (!windows_target) {
+        EXPECT_EQ(at, run.out.size()) << "after the last row: " << visible(run.out.substr(at));
+    }
+}
+
+// How the height is read: the effective height for each input.
+
+struct Reading {
+    const char* input;
+    int height;
+    const char* what;
+};
+
+class ReadRules : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(ReadRules, DrawsTheHeightRead)
+{
+    const Reading& c = GetParam();
+    const proc::Result run = run_with(c.input);
+    EXPECT_TRUE(drew(run, rows(c.height))) << c.what << ": input " << visible(c.input);
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_EQ(run.err, "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangle, ReadRules,
+    ::testing::Values(Reading{" \n\n\t  3\n", 3, "white space and empty lines first"},
+                      Reading{"3", 3, "no line end"},
+                      Reading{"+3\n", 3, "plus sign"},
+                      Reading{"007\n", 7, "leading zeros"},
+                      Reading{"4.75\n", 4, "a fraction is left unread"},
+                      Reading{"3abc\n", 3, "letters after the number"},
+                      Reading{"2 5\n", 2, "only the first number"},
+                      Reading{"0\n", 0, "zero"},
+                      Reading{"-3\n", 0, "minus sign"},
+                      Reading{"-2147483648\n", 0, "most negative int"},
+                      Reading{"-99999999999\n", 0, "below the range of int"},
+                      Reading{"- 3\n", 0, "a sign with no digits"},
+                      Reading{"abc\n", 0, "no integer"},
+                      Reading{"", 0, "no input at all"},
+                      Reading{" \n\n ", 0, "input ends before a number"}),
+    case_name<Reading>);
+
+TEST(Triangle, PromptShowsBeforeTheRead)
+{
+    // The input is only written once output has arrived, so a prompt left
+    // in a buffer would leave both sides waiting until the time-out.
+    proc::Options options;
+    options.input = "2\n";
+    options.input_after_prompt = true;
+    options.timeout = 20s;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(drew(run, rows(2)));
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+}
+
+TEST(Triangle, FlushesAtEveryRowEnd)
+{
+    SKIP_ON_WINDOWS("text-mode translation splits writes of its own");
+    // Each write arrives as a record of its own, so a row end that was not
+    // followed by a flush shows up inside a record.
+    proc::Options options;
+    options.input = "30\n";
+    options.sink = proc::Sink::records;
+    const proc::Result run = proc::run(options);
+    ASSERT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(drew(run, rows(30)));
+    ASSERT_FALSE(run.records.empty());
+    EXPECT_EQ(run.records.front(), prompt) << "the prompt is flushed on its own before the read";
+    for (std::size_t i = 1; i < run.records.size(); ++i) {
+        const std::string& record = run.records[i];
+        const std::size_t newline = record.find('\n');
+        EXPECT_TRUE(newline == std::string::npos || newline + 1 == record.size())
+            << "write " << i << " goes on past a row end: " << visible(record);
+    }
+}
+
+// Checks a drawing as it streams past, without keeping it: a drawing can be
+// far larger than memory.
+class StreamCheck {
+public:
+    StreamCheck(int height, std::uint64_t stop_after) : height_(height), stop_after_(stop_after) {}
+
+    // Returns false once it has seen enough, or something wrong.
+    bool operator()(std::string_view chunk)
+    {
+        while (!chunk.empty() && failure_.empty() && seen_ < stop_after_) {
+            const std::size_t n = step(chunk);
+            seen_ += n;
+            chunk.remove_prefix(n);
+        }
+        return failure_.empty() && seen_ < stop_after_;
+    }
+
+    const std::string& failure() const { return failure_; }
+    std::int64_t rows_seen() const { return row_; }
+    std::uint64_t bytes_seen() const { return seen_; }
+
+private:
+    // Checks the longest stretch of `chunk` that should hold one repeated
+    // byte, and returns its length.
+    std::size_t step(std::string_view chunk)
+    {
+        if (seen_ < prompt.size()) {
+            const std::size_t n = std::min(chunk.size(), prompt.size() - seen_);
+            if (chunk.substr(0, n) != std::string_view(prompt).substr(seen_, n))
+                failure_ = "the prompt is wrong: " + visible(chunk.substr(0, n));
+            return n;
+        }
+        const std::int64_t spaces = height_ - 1 - row_;
+        const std::int64_t stars = 2 * row_ + 1;
+        char want = '\n';
+        std::int64_t left = 1;
+        if (column_ < spaces) {
+            want = ' ';
+            left = spaces - column_;
+        } else if (column_ < spaces + stars) {
+            want = '*';
+            left = spaces + stars - column_;
+        }
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
+        const std::size_t wrong = chunk.substr(0, n).find_first_not_of(want);
+        if (wrong != std::string_view::npos) {
+            failure_ = "row " + std::to_string(row_) + ", column " +
+                       std::to_string(column_ + static_cast<std::int64_t>(wrong)) + ": " +
+                       visible(chunk.substr(wrong, 1)) + " where " +
+                       visible(std::string_view(&want, 1)) + " belongs";
+            return n;
+        }
+        column_ += static_cast<std::int64_t>(n);
+        if (want == '\n') {
+            ++row_;
+            column_ = 0;
+        }
+        return n;
+    }
+
+    std::int64_t height_;
+    std::uint64_t stop_after_;
+    std::uint64_t seen_ = 0;
+    std::int64_t row_ = 0;
+    std::int64_t column_ = 0;
+    std::string failure_;
+};
+
+TEST(Triangle, RowsLongerThanAnyBuffer)
+{
+    SKIP_ON_WINDOWS("1.6 GB through text-mode translation is too slow under an emulator");
+    // From row 32768 on, the asterisks alone run past 64 KiB.
+    constexpr int height = 33000;
+    StreamCheck check(height, UINT64_MAX);
+    proc::Options options;
+    options.input = std::to_string(height) + "\n";
+    options.consume = std::ref(check);
+    options.timeout = 300s;
+    const proc::Result run = proc::run(options);
+    EXPECT_EQ(check.failure(), "");
+    EXPECT_EQ(check.rows_seen(), height);
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+}
+
+TEST(Triangle, LargestHeightDrawsUntilTheReaderGoes)
+{
+    SKIP_ON_WINDOWS("a reader going away ends a POSIX program by SIGPIPE");
+    // Its first row alone is 2 GiB of spaces; a few pieces of it are enough.
+    StreamCheck check(INT_MAX, 1U << 20);
+    proc::Options options;
+    options.input = "2147483647\n";
+    options.consume = std::ref(check);
+    const proc::Result run = proc::run(options);
+    EXPECT_EQ(check.failure(), "");
+    EXPECT_GE(check.bytes_seen(), 1U << 20);
+    EXPECT_TRUE(run.killed_by(SIGPIPE)) << run.describe();
+    EXPECT_EQ(run.err, "");
+}
+
+// Write failures: the drawing stops, and the failure is reported.
+
+struct WriteFailure {
+    proc::Sink sink;
+    bool reader_goes;
+    int error;
+    const char* what;
+};
+
+class WriteFailures : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(WriteFailures, ReportOneLineAndFail)
+{
+    SKIP_ON_WINDOWS("these sinks are POSIX descriptors");
+    const WriteFailure& c = GetParam();
+    proc::Options options;
+    options.input = "100000\n";
+    options.sink = c.sink;
+    if (c.reader_goes) {
+        options.ignore_sigpipe = true;
+        options.consume = [](std::string_view) { return false; };
+    }
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangle, WriteFailures,
+    ::testing::Values(WriteFailure{proc::Sink::dev_full, false, ENOSPC, "/dev/full"},
+                      WriteFailure{proc::Sink::closed, false, EBADF, "standard output closed"},
+                      WriteFailure{proc::Sink::pipe, true, EPIPE,
+                                   "reader gone with SIGPIPE ignored"}),
+    case_name<WriteFailure>);
+
+// The pause on a terminal.
+
+struct Key {
+    const char* bytes;
+    const char* what;
+    bool interrupts;
+};
+
+class TerminalPause : public ::testing::TestWithParam<Key> {};
+
+TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
+{
+    SKIP_ON_WINDOWS("the pause there is the command processor's");
+    const Key& key = GetParam();
+    const std::string pause = "Press any key to continue . . . ";
+    term::Session session;
+
+    // What is left of the height's line is not the key.
+    session.type("3 and the rest\n");
+    ASSERT_TRUE(session.shows(pause, 10s)) << visible(session.screen());
+    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause), std::string::npos)
+        << visible(session.screen());
+    ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
+
+    session.type(key.bytes);
+    term::Report report;
+    ASSERT_TRUE(session.finish(report, 10s)) << key.what << ": " << visible(session.screen());
+    if (key.interrupts)
+        EXPECT_TRUE(WIFSIGNALED(report.status) && WTERMSIG(report.status) == SIGINT)
+            << key.what << ": wait status " << report.status;
+    else
+        EXPECT_TRUE(WIFEXITED(report.status) && WEXITSTATUS(report.status) == 0)
+            << key.what << ": wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << key.what << ": the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0) << key.what << ": part of the key was left for the shell";
+
+    // Nothing echoed: only the line end after the key, unless a signal
+    // ended the program first.
+    const std::string screen = session.screen();
+    const std::size_t after = screen.find(pause) + pause.size();
+    EXPECT_EQ(screen.substr(after, screen.find("@report") - after), key.interrupts ? "" : "\r\n")
+        << key.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Triangle, TerminalPause,
+                         ::testing::Values(Key{"x", "a letter", false},
+                                           Key{"\r", "Enter", false},
+                                           Key{"\x1b", "a lone Escape", false},
+                                           Key{"\x1b[A", "an arrow key", false},
+                                           Key{"\x1b[1;5C", "Ctrl and an arrow key", false},
+                                           Key{"\x1bOP", "F1", false},
+                                           Key{"\x1b[[A", "F1 on the Linux console", false},
+                                           Key{"\xc3\xa9", "a letter beyond ASCII", false},
+                                           Key{"\x03", "Ctrl-C", true}),
+                         case_name<Key>);
+
+} // namespace

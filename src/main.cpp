@@ -18,7 +18,7 @@ int main()
     // into the newline for the length of one write, so a row of any length up
     // to a block each way leaves in a single system call, and memory stays the
     // same whatever the height.  Longer runs go out a block at a time.
-    constexpr std::int64_t block = 64 * 1024;
+    constexpr std::int64_t block = std::int64_t{64} * 1024;
     char line[2 * block + 1];
     std::memset(line, ' ', block);
     std::memset(line + block, '*', block + 1);

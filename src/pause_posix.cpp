@@ -72,8 +72,7 @@ void read_one_key()
                 next_byte(byte, soon);
                 return;
             }
-            while (!(byte >= 0x40 && byte <= 0x7e) && next_byte(byte, soon)) {
-            }
+            while (!(byte >= 0x40 && byte <= 0x7e) && next_byte(byte, soon)) {}
         }
         return;
     }
@@ -85,8 +84,7 @@ void read_one_key()
         continuation = 2;
     else if ((byte & 0xf8) == 0xf0)
         continuation = 3;
-    while (continuation-- > 0 && next_byte(byte, soon)) {
-    }
+    while (continuation-- > 0 && next_byte(byte, soon)) {}
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-extern char** environ;
-
 namespace proc {
 namespace {
 
@@ -75,10 +73,20 @@ std::string Result::describe() const
 std::vector<std::string> program_command()
 {
     std::vector<std::string> command;
-    if (std::string_view(TRIANGLE_TEST_LAUNCHER).size() > 0)
+    if (!std::string_view(TRIANGLE_TEST_LAUNCHER).empty())
         command.emplace_back(TRIANGLE_TEST_LAUNCHER);
     command.emplace_back(TRIANGLE_TEST_PROGRAM);
     return command;
+}
+
+std::vector<char*> argv_of(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    return argv;
 }
 
 Result run(const Options& options)
@@ -133,10 +141,7 @@ Result run(const Options& options)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const std::vector<std::string> command = program_command();
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(command);
 
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
@@ -159,7 +164,7 @@ Result run(const Options& options)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
 
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-    std::string buffer(256 * 1024, '\0');
+    std::string buffer(std::size_t{256} * 1024, '\0');
     while (out[0] >= 0 || err[0] >= 0) {
         std::array<pollfd, 3> watch{};
         nfds_t count = 0;
@@ -184,8 +189,8 @@ Result run(const Options& options)
             if (ready.revents == 0)
                 continue;
             if (ready.fd == in[1]) {
-                const ssize_t n = write(in[1], options.input.data() + written,
-                                        options.input.size() - written);
+                const ssize_t n =
+                    write(in[1], options.input.data() + written, options.input.size() - written);
                 if (n > 0)
                     written += static_cast<std::size_t>(n);
                 if (n < 0 && errno != EAGAIN)
@@ -218,8 +223,7 @@ Result run(const Options& options)
     close_fd(in[1]);
     close_fd(out[0]);
     close_fd(err[0]);
-    while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {}
     return result;
 }
 

@@ -14,17 +14,17 @@ namespace proc {
 
 // Where the program's standard output goes.
 enum class Sink {
-    pipe,      // a pipe read by the test
-    records,   // a socket that keeps every write apart, one record each
-    dev_full,  // /dev/full: every write fails with ENOSPC
-    closed,    // no descriptor 1 at all
+    pipe,     // a pipe read by the test
+    records,  // a socket that keeps every write apart, one record each
+    dev_full, // /dev/full: every write fails with ENOSPC
+    closed,   // no descriptor 1 at all
 };
 
 struct Options {
-    std::string input;                 // standard input, then its end
-    bool input_after_prompt = false;   // hold the input back until output shows
+    std::string input;               // standard input, then its end
+    bool input_after_prompt = false; // hold the input back until output shows
     Sink sink = Sink::pipe;
-    bool ignore_sigpipe = false;       // start the program with SIGPIPE ignored
+    bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
     // Streams standard output here instead of keeping it; returning false
     // closes the reading end, as a reader that has had enough would.
     std::function<bool(std::string_view)> consume;
@@ -32,20 +32,23 @@ struct Options {
 };
 
 struct Result {
-    std::string out;                   // all of standard output (not with consume)
-    std::vector<std::string> records;  // Sink::records: one string per write
+    std::string out;                  // all of standard output (not with consume)
+    std::vector<std::string> records; // Sink::records: one string per write
     std::string err;
-    int status = 0;                    // as waitpid reports it
+    int status = 0; // as waitpid reports it
     bool timed_out = false;
 
     bool exited_with(int code) const;
     bool killed_by(int sig) const;
-    std::string describe() const;      // for failure messages
+    std::string describe() const; // for failure messages
 };
 
 // The program and how it is started: the path CMake hands over, behind the
 // launcher (an emulator, say) when there is one.
 std::vector<std::string> program_command();
+
+// The argument vector for exec: pointers into `command`, then a null.
+std::vector<char*> argv_of(const std::vector<std::string>& command);
 
 Result run(const Options& options);
 

@@ -38,16 +38,12 @@ bool same_settings(const termios& a, const termios& b)
     const pid_t program = fork();
     if (program == 0) {
         std::signal(SIGINT, SIG_DFL);
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char*> argv = proc::argv_of(command);
         execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = -1;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {}
 
     termios after{};
     tcgetattr(STDIN_FILENO, &after);

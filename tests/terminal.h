@@ -20,8 +20,8 @@ struct Report {
 
 class Session {
 public:
-    Session();   // starts the program; throws when it cannot
-    ~Session();  // kills whatever still runs
+    Session();  // starts the program; throws when it cannot
+    ~Session(); // kills whatever still runs
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -23,11 +23,6 @@ using namespace std::chrono_literals;
 constexpr bool windows_target = TRIANGLE_TEST_WINDOWS;
 const std::string prompt = "Please input the height of triangle:";
 
-// Windows-only and POSIX-only cases say so with these.
-#define SKIP_ON_WINDOWS(why)            \
-    if (windows_target)                 \
-        GTEST_SKIP() << "not on Windows: " << (why)
-
 std::string visible(std::string_view text)
 {
     std::string shown;
@@ -113,8 +108,8 @@ proc::Result run_with(const std::string& input)
                << "wrote " << visible(out) << "\n expected it to start with " << visible(expected);
     const std::string pause = out.substr(expected.size());
     if (pause.empty() || pause.find('*') != std::string::npos)
-        return ::testing::AssertionFailure() << "after the rows came " << visible(pause)
-                                             << ", not the words of the pause";
+        return ::testing::AssertionFailure()
+               << "after the rows came " << visible(pause) << ", not the words of the pause";
     return ::testing::AssertionSuccess();
 }
 
@@ -137,12 +132,12 @@ TEST_P(SmallHeights, DrawsExactRows)
     EXPECT_EQ(run.err, "") << "input " << visible(c.input);
 }
 
-INSTANTIATE_TEST_SUITE_P(Triangle, SmallHeights,
-                         ::testing::Values(Drawing{"1\n", "*\n", "height 1"},
-                                           Drawing{"2\n", " *\n***\n", "height 2"},
-                                           Drawing{"3\n", "  *\n ***\n*****\n", "height 3"},
-                                           Drawing{"4\n", "   *\n  ***\n *****\n*******\n", "height 4"}),
-                         case_name<Drawing>);
+INSTANTIATE_TEST_SUITE_P(
+    Triangle, SmallHeights,
+    ::testing::Values(Drawing{"1\n", "*\n", "height 1"}, Drawing{"2\n", " *\n***\n", "height 2"},
+                      Drawing{"3\n", "  *\n ***\n*****\n", "height 3"},
+                      Drawing{"4\n", "   *\n  ***\n *****\n*******\n", "height 4"}),
+    case_name<Drawing>);
 
 TEST(Triangle, LargerHeightRowByRow)
 {
@@ -186,21 +181,16 @@ TEST_P(ReadRules, DrawsTheHeightRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Triangle, ReadRules,
-    ::testing::Values(Reading{" \n\n\t  3\n", 3, "white space and empty lines first"},
-                      Reading{"3", 3, "no line end"},
-                      Reading{"+3\n", 3, "plus sign"},
-                      Reading{"007\n", 7, "leading zeros"},
-                      Reading{"4.75\n", 4, "a fraction is left unread"},
-                      Reading{"3abc\n", 3, "letters after the number"},
-                      Reading{"2 5\n", 2, "only the first number"},
-                      Reading{"0\n", 0, "zero"},
-                      Reading{"-3\n", 0, "minus sign"},
-                      Reading{"-2147483648\n", 0, "most negative int"},
-                      Reading{"-99999999999\n", 0, "below the range of int"},
-                      Reading{"- 3\n", 0, "a sign with no digits"},
-                      Reading{"abc\n", 0, "no integer"},
-                      Reading{"", 0, "no input at all"},
-                      Reading{" \n\n ", 0, "input ends before a number"}),
+    ::testing::Values(
+        Reading{" \n\n\t  3\n", 3, "white space and empty lines first"},
+        Reading{"3", 3, "no line end"}, Reading{"+3\n", 3, "plus sign"},
+        Reading{"007\n", 7, "leading zeros"}, Reading{"4.75\n", 4, "a fraction is left unread"},
+        Reading{"3abc\n", 3, "letters after the number"},
+        Reading{"2 5\n", 2, "only the first number"}, Reading{"0\n", 0, "zero"},
+        Reading{"-3\n", 0, "minus sign"}, Reading{"-2147483648\n", 0, "most negative int"},
+        Reading{"-99999999999\n", 0, "below the range of int"},
+        Reading{"- 3\n", 0, "a sign with no digits"}, Reading{"abc\n", 0, "no integer"},
+        Reading{"", 0, "no input at all"}, Reading{" \n\n ", 0, "input ends before a number"}),
     case_name<Reading>);
 
 TEST(Triangle, PromptShowsBeforeTheRead)
@@ -218,7 +208,9 @@ TEST(Triangle, PromptShowsBeforeTheRead)
 
 TEST(Triangle, FlushesAtEveryRowEnd)
 {
-    SKIP_ON_WINDOWS("text-mode translation splits writes of its own");
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: "
+                     << "text-mode translation splits writes of its own";
     // Each write arrives as a record of its own, so a row end that was not
     // followed by a flush shows up inside a record.
     proc::Options options;
@@ -308,7 +300,9 @@ private:
 
 TEST(Triangle, RowsLongerThanAnyBuffer)
 {
-    SKIP_ON_WINDOWS("1.6 GB through text-mode translation is too slow under an emulator");
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: "
+                     << "1.6 GB through text-mode translation is too slow under an emulator";
     // From row 32768 on, the asterisks alone run past 64 KiB.
     constexpr int height = 33000;
     StreamCheck check(height, UINT64_MAX);
@@ -324,7 +318,9 @@ TEST(Triangle, RowsLongerThanAnyBuffer)
 
 TEST(Triangle, LargestHeightDrawsUntilTheReaderGoes)
 {
-    SKIP_ON_WINDOWS("a reader going away ends a POSIX program by SIGPIPE");
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: "
+                     << "a reader going away ends a POSIX program by SIGPIPE";
     // Its first row alone is 2 GiB of spaces; a few pieces of it are enough.
     StreamCheck check(INT_MAX, 1U << 20);
     proc::Options options;
@@ -350,7 +346,9 @@ class WriteFailures : public ::testing::TestWithParam<WriteFailure> {};
 
 TEST_P(WriteFailures, ReportOneLineAndFail)
 {
-    SKIP_ON_WINDOWS("these sinks are POSIX descriptors");
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: "
+                     << "these sinks are POSIX descriptors";
     const WriteFailure& c = GetParam();
     proc::Options options;
     options.input = "100000\n";
@@ -385,7 +383,9 @@ class TerminalPause : public ::testing::TestWithParam<Key> {};
 
 TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
 {
-    SKIP_ON_WINDOWS("the pause there is the command processor's");
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: "
+                     << "the pause there is the command processor's";
     const Key& key = GetParam();
     const std::string pause = "Press any key to continue . . . ";
     term::Session session;
@@ -417,16 +417,13 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
         << key.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Triangle, TerminalPause,
-                         ::testing::Values(Key{"x", "a letter", false},
-                                           Key{"\r", "Enter", false},
-                                           Key{"\x1b", "a lone Escape", false},
-                                           Key{"\x1b[A", "an arrow key", false},
-                                           Key{"\x1b[1;5C", "Ctrl and an arrow key", false},
-                                           Key{"\x1bOP", "F1", false},
-                                           Key{"\x1b[[A", "F1 on the Linux console", false},
-                                           Key{"\xc3\xa9", "a letter beyond ASCII", false},
-                                           Key{"\x03", "Ctrl-C", true}),
-                         case_name<Key>);
+INSTANTIATE_TEST_SUITE_P(
+    Triangle, TerminalPause,
+    ::testing::Values(Key{"x", "a letter", false}, Key{"\r", "Enter", false},
+                      Key{"\x1b", "a lone Escape", false}, Key{"\x1b[A", "an arrow key", false},
+                      Key{"\x1b[1;5C", "Ctrl and an arrow key", false}, Key{"\x1bOP", "F1", false},
+                      Key{"\x1b[[A", "F1 on the Linux console", false},
+                      Key{"\xc3\xa9", "a letter beyond ASCII", false}, Key{"\x03", "Ctrl-C", true}),
+    case_name<Key>);
 
 } // namespace

@@ -17,8 +17,10 @@ int main()
     // `block` asterisks.  The byte after the row's last asterisk is turned
     // into the newline for the length of one write, so a row of any length up
     // to a block each way leaves in a single system call, and memory stays the
-    // same whatever the height.  Longer runs go out a block at a time.
-    constexpr std::int64_t block = std::int64_t{64} * 1024;
+    // same whatever the height.  Longer runs go out a block at a time; once a
+    // write has failed the rest of the row costs nothing, as the stream
+    // ignores writes after a failure.
+    constexpr std::ptrdiff_t block = std::ptrdiff_t{64} * 1024;
     char line[2 * block + 1];
     std::memset(line, ' ', block);
     std::memset(line + block, '*', block + 1);
@@ -45,12 +47,12 @@ int main()
     std::int64_t stars = 1;
     for (int row = 0; row < height && write_error == 0; ++row) {
         std::int64_t left = spaces;
-        for (; left > block && std::cout; left -= block)
+        for (; left > block; left -= block)
             std::cout.write(line, block);
 
         const char* from = stars_at - static_cast<std::ptrdiff_t>(left);
         std::int64_t run = stars;
-        for (; run > block && std::cout; run -= block) {
+        for (; run > block; run -= block) {
             std::cout.write(from, stars_at + block - from);
             from = stars_at;
         }

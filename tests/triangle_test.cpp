@@ -208,9 +208,6 @@ TEST(Triangle, PromptShowsBeforeTheRead)
 
 TEST(Triangle, FlushesAtEveryRowEnd)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: "
-                     << "text-mode translation splits writes of its own";
     // Each write arrives as a record of its own, so a row end that was not
     // followed by a flush shows up inside a record.
     proc::Options options;
@@ -230,7 +227,7 @@ TEST(Triangle, FlushesAtEveryRowEnd)
 }
 
 // Checks a drawing as it streams past, without keeping it: a drawing can be
-// far larger than memory.
+// far larger than memory.  What follows the last row is only counted.
 class StreamCheck {
 public:
     StreamCheck(int height, std::uint64_t stop_after) : height_(height), stop_after_(stop_after) {}
@@ -249,50 +246,68 @@ public:
     const std::string& failure() const { return failure_; }
     std::int64_t rows_seen() const { return row_; }
     std::uint64_t bytes_seen() const { return seen_; }
+    std::uint64_t bytes_after_rows() const { return after_; }
 
 private:
-    // Checks the longest stretch of `chunk` that should hold one repeated
-    // byte, and returns its length.
+    // Checks the longest stretch at the start of `chunk` that should match
+    // one piece of the drawing, and returns its length.
     std::size_t step(std::string_view chunk)
     {
-        if (seen_ < prompt.size()) {
-            const std::size_t n = std::min(chunk.size(), prompt.size() - seen_);
-            if (chunk.substr(0, n) != std::string_view(prompt).substr(seen_, n))
-                failure_ = "the prompt is wrong: " + visible(chunk.substr(0, n));
-            return n;
+        if (seen_ < prompt.size())
+            return expect(chunk, prompt, seen_, "the prompt");
+        if (row_ == height_) {
+            after_ += chunk.size();
+            return chunk.size();
         }
         const std::int64_t spaces = height_ - 1 - row_;
         const std::int64_t stars = 2 * row_ + 1;
-        char want = '\n';
-        std::int64_t left = 1;
-        if (column_ < spaces) {
-            want = ' ';
-            left = spaces - column_;
-        } else if (column_ < spaces + stars) {
-            want = '*';
-            left = spaces + stars - column_;
-        }
-        const std::size_t n = static_cast<std::size_t>(
-            std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
-        const std::size_t wrong = chunk.substr(0, n).find_first_not_of(want);
-        if (wrong != std::string_view::npos) {
-            failure_ = "row " + std::to_string(row_) + ", column " +
-                       std::to_string(column_ + static_cast<std::int64_t>(wrong)) + ": " +
-                       visible(chunk.substr(wrong, 1)) + " where " +
-                       visible(std::string_view(&want, 1)) + " belongs";
-            return n;
-        }
+        if (column_ < spaces)
+            return run_of(' ', spaces - column_, chunk);
+        if (column_ < spaces + stars)
+            return run_of('*', spaces + stars - column_, chunk);
+        const std::string_view line_end = windows_target ? "\r\n" : "\n";
+        const auto at = static_cast<std::size_t>(column_ - spaces - stars);
+        const std::size_t n = expect(chunk, line_end, at, "a line end");
         column_ += static_cast<std::int64_t>(n);
-        if (want == '\n') {
+        if (at + n == line_end.size()) {
             ++row_;
             column_ = 0;
         }
         return n;
     }
 
+    std::size_t expect(std::string_view chunk, std::string_view text, std::size_t at,
+                       const char* what)
+    {
+        const std::size_t n = std::min(chunk.size(), text.size() - at);
+        if (chunk.substr(0, n) != text.substr(at, n))
+            fail(chunk.substr(0, n), what);
+        return n;
+    }
+
+    std::size_t run_of(char want, std::int64_t left, std::string_view chunk)
+    {
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
+        const std::size_t wrong = chunk.substr(0, n).find_first_not_of(want);
+        if (wrong != std::string_view::npos) {
+            column_ += static_cast<std::int64_t>(wrong);
+            fail(chunk.substr(wrong, 1), want == ' ' ? "a space" : "an asterisk");
+        }
+        column_ += static_cast<std::int64_t>(n);
+        return n;
+    }
+
+    void fail(std::string_view found, const char* wanted)
+    {
+        failure_ = "row " + std::to_string(row_) + ", column " + std::to_string(column_) + ": " +
+                   visible(found) + " where " + wanted + " belongs";
+    }
+
     std::int64_t height_;
     std::uint64_t stop_after_;
     std::uint64_t seen_ = 0;
+    std::uint64_t after_ = 0;
     std::int64_t row_ = 0;
     std::int64_t column_ = 0;
     std::string failure_;
@@ -300,9 +315,6 @@ private:
 
 TEST(Triangle, RowsLongerThanAnyBuffer)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: "
-                     << "1.6 GB through text-mode translation is too slow under an emulator";
     // From row 32768 on, the asterisks alone run past 64 KiB.
     constexpr int height = 33000;
     StreamCheck check(height, UINT64_MAX);
@@ -313,14 +325,14 @@ TEST(Triangle, RowsLongerThanAnyBuffer)
     const proc::Result run = proc::run(options);
     EXPECT_EQ(check.failure(), "");
     EXPECT_EQ(check.rows_seen(), height);
+    if (!windows_target) {
+        EXPECT_EQ(check.bytes_after_rows(), 0U);
+    }
     EXPECT_TRUE(run.exited_with(0)) << run.describe();
 }
 
 TEST(Triangle, LargestHeightDrawsUntilTheReaderGoes)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: "
-                     << "a reader going away ends a POSIX program by SIGPIPE";
     // Its first row alone is 2 GiB of spaces; a few pieces of it are enough.
     StreamCheck check(INT_MAX, 1U << 20);
     proc::Options options;
@@ -329,8 +341,15 @@ TEST(Triangle, LargestHeightDrawsUntilTheReaderGoes)
     const proc::Result run = proc::run(options);
     EXPECT_EQ(check.failure(), "");
     EXPECT_GE(check.bytes_seen(), 1U << 20);
-    EXPECT_TRUE(run.killed_by(SIGPIPE)) << run.describe();
-    EXPECT_EQ(run.err, "");
+    if (windows_target) {
+        // No SIGPIPE there: the write fails, and that is reported.
+        EXPECT_TRUE(run.exited_with(1)) << run.describe();
+        EXPECT_EQ(run.err.rfind("triangle: write error: ", 0), 0U) << visible(run.err);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << visible(run.err);
+    } else {
+        EXPECT_TRUE(run.killed_by(SIGPIPE)) << run.describe();
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 // Write failures: the drawing stops, and the failure is reported.
@@ -347,8 +366,7 @@ class WriteFailures : public ::testing::TestWithParam<WriteFailure> {};
 TEST_P(WriteFailures, ReportOneLineAndFail)
 {
     if (windows_target)
-        GTEST_SKIP() << "not on Windows: "
-                     << "these sinks are POSIX descriptors";
+        GTEST_SKIP() << "not on Windows: these sinks are POSIX descriptors";
     const WriteFailure& c = GetParam();
     proc::Options options;
     options.input = "100000\n";
@@ -384,8 +402,7 @@ class TerminalPause : public ::testing::TestWithParam<Key> {};
 TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
 {
     if (windows_target)
-        GTEST_SKIP() << "not on Windows: "
-                     << "the pause there is the command processor's";
+        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     const Key& key = GetParam();
     const std::string pause = "Press any key to continue . . . ";
     term::Session session;

@@ -26,18 +26,24 @@ bool same_settings(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The signals sent to the terminal's foreground in the tests.
+constexpr int foreground_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The child on the terminal: like a shell, it runs the program in the
 // foreground, waits, and then checks what the program left behind.  It
-// ignores the keyboard's SIGINT itself, and gives the program the default.
+// ignores the signals sent to the foreground itself, and gives the program
+// their default.
 [[noreturn]] void stand_in(const std::vector<std::string>& command)
 {
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
-    std::signal(SIGINT, SIG_IGN);
+    for (const int sig : foreground_signals)
+        std::signal(sig, SIG_IGN);
 
     const pid_t program = fork();
     if (program == 0) {
-        std::signal(SIGINT, SIG_DFL);
+        for (const int sig : foreground_signals)
+            std::signal(sig, SIG_DFL);
         std::vector<char*> argv = proc::argv_of(command);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -91,6 +97,14 @@ void Session::type(const std::string& bytes)
 {
     if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         throw std::runtime_error("cannot type on the terminal");
+}
+
+void Session::signal_foreground(int sig)
+{
+    const pid_t foreground = tcgetpgrp(master_);
+    if (foreground <= 0 || kill(-foreground, sig) != 0)
+        throw std::runtime_error(std::string("cannot signal the terminal: ") +
+                                 std::strerror(errno));
 }
 
 bool Session::read_some(std::chrono::milliseconds limit)

@@ -26,6 +26,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     void type(const std::string& bytes);
+    // Sends `sig` to the terminal's foreground, as a terminal or a shell would.
+    void signal_foreground(int sig);
     // True once the screen shows `text` (at `from` or later), false if it
     // has not within `limit`.
     bool shows(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0);

@@ -391,10 +391,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The pause on a terminal.
 
+// What is done at the pause: keys typed, or else a signal sent to the
+// terminal's foreground, and the signal that ends the program (0: it exits).
 struct Key {
     const char* bytes;
+    int sent;
     const char* what;
-    bool interrupts;
+    int ends_by;
 };
 
 class TerminalPause : public ::testing::TestWithParam<Key> {};
@@ -414,11 +417,14 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
         << visible(session.screen());
     ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
 
-    session.type(key.bytes);
+    if (key.sent != 0)
+        session.signal_foreground(key.sent);
+    else
+        session.type(key.bytes);
     term::Report report;
     ASSERT_TRUE(session.finish(report, 10s)) << key.what << ": " << visible(session.screen());
-    if (key.interrupts)
-        EXPECT_TRUE(WIFSIGNALED(report.status) && WTERMSIG(report.status) == SIGINT)
+    if (key.ends_by != 0)
+        EXPECT_TRUE(WIFSIGNALED(report.status) && WTERMSIG(report.status) == key.ends_by)
             << key.what << ": wait status " << report.status;
     else
         EXPECT_TRUE(WIFEXITED(report.status) && WEXITSTATUS(report.status) == 0)
@@ -430,17 +436,19 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
     // ended the program first.
     const std::string screen = session.screen();
     const std::size_t after = screen.find(pause) + pause.size();
-    EXPECT_EQ(screen.substr(after, screen.find("@report") - after), key.interrupts ? "" : "\r\n")
+    EXPECT_EQ(screen.substr(after, screen.find("@report") - after), key.ends_by != 0 ? "" : "\r\n")
         << key.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Triangle, TerminalPause,
-    ::testing::Values(Key{"x", "a letter", false}, Key{"\r", "Enter", false},
-                      Key{"\x1b", "a lone Escape", false}, Key{"\x1b[A", "an arrow key", false},
-                      Key{"\x1b[1;5C", "Ctrl and an arrow key", false}, Key{"\x1bOP", "F1", false},
-                      Key{"\x1b[[A", "F1 on the Linux console", false},
-                      Key{"\xc3\xa9", "a letter beyond ASCII", false}, Key{"\x03", "Ctrl-C", true}),
+    ::testing::Values(Key{"x", 0, "a letter", 0}, Key{"\r", 0, "Enter", 0},
+                      Key{"\x1b", 0, "a lone Escape", 0}, Key{"\x1b[A", 0, "an arrow key", 0},
+                      Key{"\x1b[1;5C", 0, "Ctrl and an arrow key", 0}, Key{"\x1bOP", 0, "F1", 0},
+                      Key{"\x1b[[A", 0, "F1 on the Linux console", 0},
+                      Key{"\xc3\xa9", 0, "a letter beyond ASCII", 0},
+                      Key{"\x03", 0, "Ctrl-C", SIGINT}, Key{"", SIGTERM, "SIGTERM", SIGTERM},
+                      Key{"", SIGHUP, "SIGHUP", SIGHUP}),
     case_name<Key>);
 
 } // namespace

@@ -44,6 +44,7 @@ constexpr int foreground_signals[] = {SIGINT, SIGTERM, SIGHUP};
     if (program == 0) {
         for (const int sig : foreground_signals)
             std::signal(sig, SIG_DFL);
+        std::signal(SIGPIPE, SIG_DFL); // the tests themselves ignore it
         std::vector<char*> argv = proc::argv_of(command);
         execvp(argv[0], argv.data());
         _exit(127);

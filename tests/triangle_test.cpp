@@ -82,20 +82,25 @@ proc::Result run_with(const std::string& input)
     return proc::run(options);
 }
 
+// Standard output with a Windows program's "\r\n" line ends folded to "\n".
+std::string with_posix_line_ends(const std::string& out)
+{
+    if (!windows_target)
+        return out;
+    std::string folded;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
+            folded += out[i];
+    return folded;
+}
+
 // Checks that the program wrote the prompt and then exactly `drawing`.  A
 // Windows program's lines end in "\r\n", and its PAUSE writes words of its
 // own after the drawing, whose wording differs from one version to another:
 // there, something must follow the rows, and it must not be an asterisk.
 ::testing::AssertionResult drew(const proc::Result& run, const std::string& drawing)
 {
-    std::string out = run.out;
-    if (windows_target) {
-        std::string folded;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
-                folded += out[i];
-        out = folded;
-    }
+    const std::string out = with_posix_line_ends(run.out);
     const std::string expected = prompt + drawing;
     if (!windows_target) {
         if (out == expected)
@@ -142,21 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Triangle, LargerHeightRowByRow)
 {
     constexpr int height = 100;
-    proc::Result run = run_with("100\n");
+    const proc::Result run = run_with("100\n");
     ASSERT_TRUE(run.exited_with(0)) << run.describe();
-    ASSERT_EQ(run.out.compare(0, prompt.size(), prompt), 0) << visible(run.out.substr(0, 80));
+    const std::string out = with_posix_line_ends(run.out);
+    ASSERT_EQ(out.compare(0, prompt.size(), prompt), 0) << visible(out.substr(0, 80));
     std::size_t at = prompt.size();
     for (int r = 0; r < height; ++r) {
-        const std::size_t end = run.out.find('\n', at);
+        const std::size_t end = out.find('\n', at);
         ASSERT_NE(end, std::string::npos) << "row " << r << " is missing";
-        std::string line = run.out.substr(at, end + 1 - at);
-        if (windows_target && line.size() >= 2 && line[line.size() - 2] == '\r')
-            line.erase(line.size() - 2, 1);
-        ASSERT_EQ(line, row(height, r)) << "row " << r;
+        ASSERT_EQ(out.substr(at, end + 1 - at), row(height, r)) << "row " << r;
         at = end + 1;
     }
     if (!windows_target) {
-        EXPECT_EQ(at, run.out.size()) << "after the last row: " << visible(run.out.substr(at));
+        EXPECT_EQ(at, out.size()) << "after the last row: " << visible(out.substr(at));
     }
 }
 

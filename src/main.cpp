@@ -68,7 +68,9 @@ int main()
         stars += 2;
     }
 
-    pause_console();
+    const int pause_error = pause_console();
+    if (write_error == 0)
+        write_error = pause_error;
 
     if (write_error != 0) {
         std::fprintf(stderr, "triangle: write error: %s\n", std::strerror(write_error));

@@ -4,13 +4,14 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -26,69 +27,199 @@ bool same_settings(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The signals sent to the terminal's foreground in the tests.
-constexpr int foreground_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The child on the terminal: like a shell, it runs the program in the
-// foreground, waits, and then checks what the program left behind.  It
-// ignores the signals sent to the foreground itself, and gives the program
-// their default.
-[[noreturn]] void stand_in(const std::vector<std::string>& command)
+void say(const char* format, int a = 0, int b = 0, int c = 0)
 {
-    termios before{};
-    tcgetattr(STDIN_FILENO, &before);
-    for (const int sig : foreground_signals)
-        std::signal(sig, SIG_IGN);
+    std::printf(format, a, b, c);
+    std::fflush(stdout);
+}
 
-    const pid_t program = fork();
-    if (program == 0) {
-        for (const int sig : foreground_signals)
-            std::signal(sig, SIG_DFL);
-        std::signal(SIGPIPE, SIG_DFL); // the tests themselves ignore it
-        std::vector<char*> argv = proc::argv_of(command);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = -1;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {}
-
-    termios after{};
-    tcgetattr(STDIN_FILENO, &after);
-    const bool kept = same_settings(before, after);
-
-    // Whatever is still queued, complete line or not.
-    termios peek = after;
+// Whatever input is still queued, complete line or not, read and counted.
+int unread_input()
+{
+    termios now{};
+    tcgetattr(STDIN_FILENO, &now);
+    termios peek = now;
     peek.c_lflag &= ~static_cast<tcflag_t>(ICANON);
     peek.c_cc[VMIN] = 0;
     peek.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &peek);
     char junk[256];
     const ssize_t leftover = read(STDIN_FILENO, junk, sizeof junk);
-    tcsetattr(STDIN_FILENO, TCSANOW, &after);
+    tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    return static_cast<int>(leftover < 0 ? 0 : leftover);
+}
 
-    std::printf("%sstatus=%d kept=%d leftover=%d\n", report_tag, status, kept ? 1 : 0,
-                static_cast<int>(leftover < 0 ? 0 : leftover));
-    std::fflush(stdout);
+[[noreturn]] void run_program(const std::vector<std::string>& command, const Start& start, int out,
+                              int go)
+{
+    setpgid(0, 0);
+    // Until the stand-in has made us its foreground job and said so.
+    char nothing = 0;
+    static_cast<void>(read(go, &nothing, 1));
+    close(go);
+    // SIGPIPE too: the tests themselves ignore it.
+    for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP, SIGPIPE})
+        std::signal(sig, SIG_DFL);
+    if (start.ignored != 0)
+        std::signal(start.ignored, SIG_IGN);
+    const rlimit no_core{0, 0}; // SIGQUIT leaves nothing behind
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (out >= 0)
+        dup2(out, STDOUT_FILENO);
+    std::vector<char*> argv = proc::argv_of(command);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// The program while the stand-in has not yet seen it end.
+volatile std::sig_atomic_t running_job = 0;
+
+// The stand-in is ended with SIGTERM, and takes its job with it: a job of
+// its own, the program could outlive it, stopped, on a terminal nobody reads.
+extern "C" void end_stand_in(int)
+{
+    if (running_job > 0)
+        killpg(running_job, SIGKILL);
     _exit(0);
+}
+
+// Carries out one command typed at the stand-in; false if it knows none.
+bool carry_out(const std::string& line, pid_t program)
+{
+    if (line == "fg") {
+        tcsetpgrp(STDIN_FILENO, program);
+        killpg(program, SIGCONT);
+    } else if (line == "bg") {
+        killpg(program, SIGCONT);
+    } else if (line.rfind("kill ", 0) == 0) {
+        killpg(program, std::atoi(line.c_str() + 5));
+        killpg(program, SIGCONT);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The child on the terminal, a shell in miniature.  It runs the program as
+// a job of its own in the foreground and waits for it.  Whenever the
+// program stops or ends, it takes the terminal back and reports how the
+// program left it; then it puts its own settings back, as an interactive
+// shell does, and reads commands until the job is in the foreground again.
+[[noreturn]] void stand_in(const std::vector<std::string>& command, const Start& start)
+{
+    for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+        std::signal(sig, SIG_IGN);
+    termios before{};
+    if (start.settings != nullptr) {
+        tcgetattr(STDIN_FILENO, &before);
+        start.settings(before);
+        tcsetattr(STDIN_FILENO, TCSANOW, &before);
+    }
+    tcgetattr(STDIN_FILENO, &before);
+
+    int out[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    if ((start.reader_gone && pipe(out) != 0) || pipe(go) != 0)
+        _exit(126);
+    const pid_t program = fork();
+    if (program == 0) {
+        close(go[1]);
+        if (out[0] >= 0)
+            close(out[0]);
+        run_program(command, start, out[1], go[0]);
+    }
+    close(go[0]);
+    running_job = program;
+    std::signal(SIGTERM, end_stand_in);
+    setpgid(program, program);
+    tcsetpgrp(STDIN_FILENO, program);
+    say("@job %d\n", program); // the program may write once this is on the screen
+    close(go[1]);
+    if (start.reader_gone) {
+        // A reader that takes the prompt, as `head -c 6` would, and goes.
+        close(out[1]);
+        char some[64];
+        static_cast<void>(read(out[0], some, sizeof some));
+        close(out[0]);
+        say("@reader-gone\n");
+    }
+
+    bool in_foreground = true;
+    for (;;) {
+        int status = 0;
+        const pid_t changed = waitpid(program, &status, WUNTRACED | (in_foreground ? 0 : WNOHANG));
+        if (changed == program) {
+            if (!WIFSTOPPED(status))
+                running_job = 0;
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            in_foreground = false;
+            termios now{};
+            tcgetattr(STDIN_FILENO, &now);
+            const int kept = same_settings(before, now) ? 1 : 0;
+            if (!WIFSTOPPED(status)) {
+                say("@report status=%d kept=%d leftover=%d\n", status, kept, unread_input());
+                _exit(0);
+            }
+            say("@report status=%d kept=%d leftover=%d\n", status, kept, -1);
+            tcsetattr(STDIN_FILENO, TCSANOW, &before);
+        }
+        if (in_foreground)
+            continue;
+
+        // Stopped or in the background: commands, and a look at the job now
+        // and then, as a shell does when it shows its next prompt.
+        pollfd typed{STDIN_FILENO, POLLIN, 0};
+        if (poll(&typed, 1, 20) <= 0)
+            continue;
+        char line[64];
+        const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
+        if (n <= 0)
+            _exit(1);
+        std::string command_line(line, static_cast<std::size_t>(n));
+        while (!command_line.empty() &&
+               (command_line.back() == '\n' || command_line.back() == '\r'))
+            command_line.pop_back();
+        if (!carry_out(command_line, program))
+            say("@unknown command\n");
+        in_foreground = command_line == "fg";
+    }
 }
 
 } // namespace
 
-Session::Session()
+bool Report::stopped() const
+{
+    return WIFSTOPPED(status);
+}
+
+bool Report::exited_with(int code) const
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+bool Report::killed_by(int sig) const
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == sig;
+}
+
+Session::Session(const Start& start)
 {
     const std::vector<std::string> command = proc::program_command();
-    guard_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (guard_ < 0)
+    stand_in_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (stand_in_ < 0)
         throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-    if (guard_ == 0)
-        stand_in(command);
+    if (stand_in_ == 0)
+        stand_in(command, start);
+    if (!shows("\n", std::chrono::seconds(10)) || screen_.rfind("@job ", 0) != 0)
+        throw std::runtime_error("the stand-in shell did not start the program: " + screen_);
+    reported_ = screen_.find('\n') + 1;
 }
 
 Session::~Session()
 {
-    if (guard_ > 0) {
-        kill(guard_, SIGKILL);
-        waitpid(guard_, nullptr, 0);
+    if (stand_in_ > 0) {
+        kill(stand_in_, SIGTERM);
+        waitpid(stand_in_, nullptr, 0);
     }
     if (master_ >= 0)
         close(master_);
@@ -106,6 +237,11 @@ void Session::signal_foreground(int sig)
     if (foreground <= 0 || kill(-foreground, sig) != 0)
         throw std::runtime_error(std::string("cannot signal the terminal: ") +
                                  std::strerror(errno));
+}
+
+void Session::command(const std::string& line)
+{
+    type(line + "\n");
 }
 
 bool Session::read_some(std::chrono::milliseconds limit)
@@ -135,14 +271,14 @@ bool Session::shows(const std::string& text, std::chrono::milliseconds limit, st
 
 bool Session::still_running_after(std::chrono::milliseconds span)
 {
-    return !shows(report_tag, span);
+    return !shows(report_tag, span, reported_);
 }
 
-bool Session::finish(Report& report, std::chrono::milliseconds limit)
+bool Session::next_report(Report& report, std::chrono::milliseconds limit)
 {
-    if (!shows(report_tag, limit))
+    if (!shows(report_tag, limit, reported_))
         return false;
-    const std::size_t at = screen_.find(report_tag);
+    const std::size_t at = screen_.find(report_tag, reported_);
     if (!shows("\n", limit, at))
         return false;
     int kept = 0;
@@ -150,8 +286,7 @@ bool Session::finish(Report& report, std::chrono::milliseconds limit)
                     &kept, &report.leftover) != 3)
         return false;
     report.settings_kept = kept == 1;
-    waitpid(guard_, nullptr, 0);
-    guard_ = -1;
+    reported_ = screen_.find('\n', at) + 1;
     return true;
 }
 

@@ -1,49 +1,74 @@
 #pragma once
 
-// Runs the program on a pseudo-terminal of its own, as if someone sat at
-// it, and reports what the terminal looked like once the program was gone.
+// Runs the program on a pseudo-terminal of its own, as if someone sat at it,
+// under a small stand-in for an interactive shell that does job control as a
+// shell does, and reports what became of the program and of the terminal.
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
+#include <termios.h>
 
 namespace term {
 
-// What a small stand-in for the login shell saw: it starts the program on
-// the terminal, waits for it, and then looks at the terminal.
+// How the stand-in starts the program.
+struct Start {
+    // Changes the terminal's settings first (nullptr: as a new terminal has
+    // them); the program must leave them as they are then.
+    void (*settings)(termios&) = nullptr;
+    int ignored = 0; // a signal the program is started with ignored
+    // Standard output a pipe whose reader has gone once the height's prompt
+    // came through it, instead of the terminal.  The stand-in says
+    // "@reader-gone" when it has closed its end.
+    bool reader_gone = false;
+};
+
+// What the stand-in saw happen to the program: it stopped, or it ended.
 struct Report {
     int status = -1;            // the program's wait status
-    bool settings_kept = false; // the terminal's settings are as before
-    int leftover = -1;          // bytes of input the program left unread
+    bool settings_kept = false; // the terminal's settings are as the program found them
+    int leftover = -1;          // once it ended: bytes of input it left unread
+
+    bool stopped() const;
+    bool exited_with(int code) const;
+    bool killed_by(int sig) const;
 };
 
 class Session {
 public:
-    Session();  // starts the program; throws when it cannot
-    ~Session(); // kills whatever still runs
+    explicit Session(const Start& start = {}); // starts the program; throws when it cannot
+    ~Session();                                // kills whatever still runs
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     void type(const std::string& bytes);
     // Sends `sig` to the terminal's foreground, as a terminal or a shell would.
     void signal_foreground(int sig);
+    // A command to the stand-in while the program is stopped or in the
+    // background, as a person types it at a shell: "fg", "bg", or "kill N",
+    // which sends signal N and then SIGCONT, as shells do to a stopped job.
+    void command(const std::string& line);
+
     // True once the screen shows `text` (at `from` or later), false if it
     // has not within `limit`.
     bool shows(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0);
-    // True if the program is still running after `span`.
+    // True if the stand-in has nothing new to report after `span`.
     bool still_running_after(std::chrono::milliseconds span);
-    // Waits for the stand-in's report; `screen` then holds all it showed.
-    bool finish(Report& report, std::chrono::milliseconds limit);
+    // Waits for the stand-in's next report.
+    bool next_report(Report& report, std::chrono::milliseconds limit);
 
+    // All the terminal showed, and where the last report ended in it.
     const std::string& screen() const { return screen_; }
+    std::size_t reported_up_to() const { return reported_; }
 
 private:
     bool read_some(std::chrono::milliseconds limit);
 
     int master_ = -1;
-    pid_t guard_ = -1;
+    pid_t stand_in_ = -1;
     std::string screen_;
+    std::size_t reported_ = 0;
 };
 
 } // namespace term

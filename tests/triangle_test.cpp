@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 namespace {
 
@@ -394,13 +395,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The pause on a terminal.
 
+const std::string pause_prompt = "Press any key to continue . . . ";
+
+// Settings a terminal may have when the program starts, which it must give
+// back as they were.
+void echo_off(termios& t)
+{
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+}
+void erase_is_ctrl_h(termios& t)
+{
+    t.c_cc[VERASE] = 0x08;
+}
+void strips_eighth_bit(termios& t)
+{
+    t.c_iflag |= ISTRIP;
+}
+void ignores_return(termios& t)
+{
+    t.c_iflag |= IGNCR;
+}
+
 // What is done at the pause: keys typed, or else a signal sent to the
-// terminal's foreground, and the signal that ends the program (0: it exits).
+// terminal's foreground; the signal that ends the program (0: it exits);
+// how the program was started; and, if the pause is to go on waiting after
+// that, the key that ends it then.
 struct Key {
     const char* bytes;
     int sent;
     const char* what;
     int ends_by;
+    term::Start start;
+    const char* then = nullptr;
 };
 
 class TerminalPause : public ::testing::TestWithParam<Key> {};
@@ -410,13 +436,12 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
     if (windows_target)
         GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     const Key& key = GetParam();
-    const std::string pause = "Press any key to continue . . . ";
-    term::Session session;
+    term::Session session(key.start);
 
     // What is left of the height's line is not the key.
     session.type("3 and the rest\n");
-    ASSERT_TRUE(session.shows(pause, 10s)) << visible(session.screen());
-    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause), std::string::npos)
+    ASSERT_TRUE(session.shows(pause_prompt, 10s)) << visible(session.screen());
+    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
         << visible(session.screen());
     ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
 
@@ -424,34 +449,211 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
         session.signal_foreground(key.sent);
     else
         session.type(key.bytes);
+    if (key.then != nullptr) {
+        ASSERT_TRUE(session.still_running_after(300ms)) << key.what << ": the wait ended";
+        session.type(key.then);
+    }
     term::Report report;
-    ASSERT_TRUE(session.finish(report, 10s)) << key.what << ": " << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, 10s)) << key.what << ": " << visible(session.screen());
     if (key.ends_by != 0)
-        EXPECT_TRUE(WIFSIGNALED(report.status) && WTERMSIG(report.status) == key.ends_by)
-            << key.what << ": wait status " << report.status;
+        EXPECT_TRUE(report.killed_by(key.ends_by)) << key.what << ": wait status " << report.status;
     else
-        EXPECT_TRUE(WIFEXITED(report.status) && WEXITSTATUS(report.status) == 0)
-            << key.what << ": wait status " << report.status;
+        EXPECT_TRUE(report.exited_with(0)) << key.what << ": wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << key.what << ": the terminal's settings were changed";
     EXPECT_EQ(report.leftover, 0) << key.what << ": part of the key was left for the shell";
 
     // Nothing echoed: only the line end after the key, unless a signal
     // ended the program first.
     const std::string screen = session.screen();
-    const std::size_t after = screen.find(pause) + pause.size();
+    const std::size_t after = screen.find(pause_prompt) + pause_prompt.size();
     EXPECT_EQ(screen.substr(after, screen.find("@report") - after), key.ends_by != 0 ? "" : "\r\n")
         << key.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Triangle, TerminalPause,
-    ::testing::Values(Key{"x", 0, "a letter", 0}, Key{"\r", 0, "Enter", 0},
-                      Key{"\x1b", 0, "a lone Escape", 0}, Key{"\x1b[A", 0, "an arrow key", 0},
-                      Key{"\x1b[1;5C", 0, "Ctrl and an arrow key", 0}, Key{"\x1bOP", 0, "F1", 0},
-                      Key{"\x1b[[A", 0, "F1 on the Linux console", 0},
-                      Key{"\xc3\xa9", 0, "a letter beyond ASCII", 0},
-                      Key{"\x03", 0, "Ctrl-C", SIGINT}, Key{"", SIGTERM, "SIGTERM", SIGTERM},
-                      Key{"", SIGHUP, "SIGHUP", SIGHUP}),
+    ::testing::Values(
+        Key{"x", 0, "a letter", 0, {}}, Key{"\r", 0, "Enter", 0, {}},
+        Key{"\x1b", 0, "a lone Escape", 0, {}}, Key{"\x1b[A", 0, "an arrow key", 0, {}},
+        Key{"\x1b[1;5C", 0, "Ctrl and an arrow key", 0, {}}, Key{"\x1bOP", 0, "F1", 0, {}},
+        Key{"\x1b[[A", 0, "F1 on the Linux console", 0, {}},
+        Key{"\xc3\xa9", 0, "a letter beyond ASCII", 0, {}}, Key{"\x13", 0, "Ctrl-S", 0, {}},
+        Key{"\x11", 0, "Ctrl-Q", 0, {}},
+        Key{"x", 0, "a letter with echo off at start", 0, {echo_off}},
+        Key{"x", 0, "a letter with Ctrl-H as the erase key", 0, {erase_is_ctrl_h}},
+        Key{"\xc3\xa9",
+            0,
+            "a letter beyond ASCII with the eighth bit stripped",
+            0,
+            {strips_eighth_bit}},
+        Key{"\r", 0, "Enter with carriage returns ignored", 0, {ignores_return}},
+        Key{"\x03", 0, "Ctrl-C", SIGINT, {}}, Key{"\x1c", 0, "Ctrl-backslash", SIGQUIT, {}},
+        Key{"", SIGTERM, "SIGTERM", SIGTERM, {}}, Key{"", SIGHUP, "SIGHUP", SIGHUP, {}},
+        Key{"\x03", 0, "Ctrl-C ignored at start", 0, {nullptr, SIGINT}, "x"},
+        Key{"\x1c", 0, "Ctrl-backslash ignored at start", 0, {nullptr, SIGQUIT}, "x"},
+        Key{"\x1a", 0, "Ctrl-Z ignored at start", 0, {nullptr, SIGTSTP}, "x"}),
     case_name<Key>);
+
+// Job control at the pause, with the stand-in shell doing what a person
+// types: Ctrl-Z, then fg, bg or kill.
+
+// Ctrl-Z at the pause: the program stops by SIGTSTP, with the terminal's
+// settings as it found them.
+::testing::AssertionResult stopped_by_ctrl_z(term::Session& session)
+{
+    session.type("\x1a");
+    term::Report report;
+    if (!session.next_report(report, 10s))
+        return ::testing::AssertionFailure()
+               << "Ctrl-Z did not stop it: " << visible(session.screen());
+    if (!report.stopped() || WSTOPSIG(report.status) != SIGTSTP)
+        return ::testing::AssertionFailure() << "Ctrl-Z: wait status " << report.status;
+    if (!report.settings_kept)
+        return ::testing::AssertionFailure() << "stopped with the terminal's settings changed";
+    return ::testing::AssertionSuccess();
+}
+
+// Starts the program on the terminal and stops it at its pause with
+// Ctrl-Z, checking that it gave the terminal back before it stopped.
+::testing::AssertionResult stopped_at_the_pause(term::Session& session)
+{
+    session.type("3\n");
+    if (!session.shows(pause_prompt, 10s))
+        return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
+    return stopped_by_ctrl_z(session);
+}
+
+TEST(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    term::Session session;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    for (int round = 1; round <= 2; ++round) {
+        session.command("fg");
+        // The shell puts its own settings back while the job is stopped:
+        // the pause must take the terminal again, and say it waits.
+        ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+            << "round " << round << ": no prompt after fg: " << visible(session.screen());
+        ASSERT_TRUE(session.still_running_after(300ms)) << "round " << round;
+        if (round == 1) {
+            ASSERT_TRUE(stopped_by_ctrl_z(session)) << "round " << round;
+        }
+    }
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0);
+    const std::string screen = session.screen();
+    const std::size_t after = screen.rfind(pause_prompt) + pause_prompt.size();
+    EXPECT_EQ(screen.substr(after, screen.rfind("@report") - after), "\r\n") << "echoed";
+}
+
+TEST(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    term::Session session;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    session.command("kill 15");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+TEST(JobControl, InTheBackgroundItStopsUntilBroughtBack)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    for (const char* then : {"kill 15", "fg"}) {
+        SCOPED_TRACE(std::string("bg, then ") + then);
+        term::Session session;
+        ASSERT_TRUE(stopped_at_the_pause(session));
+        session.command("bg");
+        const std::size_t bg_at = session.reported_up_to();
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, 10s)) << "it went on in the background";
+        EXPECT_TRUE(report.stopped() &&
+                    (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
+            << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(session.screen().find(pause_prompt, bg_at), std::string::npos)
+            << "wrote from the background: " << visible(session.screen().substr(bg_at));
+
+        session.command(then);
+        if (std::string_view(then) == "fg") {
+            ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+                << visible(session.screen());
+            ASSERT_TRUE(session.still_running_after(300ms));
+            session.type("x");
+        }
+        ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+        if (std::string_view(then) == "fg")
+            EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+        else
+            EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    }
+}
+
+TEST(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    // SIGSTOP cannot be caught, so the job stops with the terminal taken and
+    // goes on waiting in the background.  Ended there, it must put the
+    // terminal back without being stopped for trying.
+    term::Session session;
+    session.type("3\n");
+    ASSERT_TRUE(session.shows(pause_prompt, 10s)) << visible(session.screen());
+    ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
+    session.signal_foreground(SIGSTOP);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
+    session.command("bg");
+    ASSERT_TRUE(session.still_running_after(300ms)) << visible(session.screen());
+    session.command("kill 15");
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+// The pause's own prompt written to a reader that has gone: with SIGPIPE
+// at its default the write ends the program, which must not have changed
+// the terminal yet; with SIGPIPE ignored it is a write error like any other.
+TEST(Triangle, PausePromptToAReaderGone)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    for (const int ignored : {0, SIGPIPE}) {
+        SCOPED_TRACE(ignored != 0 ? "SIGPIPE ignored" : "SIGPIPE at its default");
+        term::Start start;
+        start.reader_gone = true;
+        start.ignored = ignored;
+        term::Session session(start);
+        ASSERT_TRUE(session.shows("@reader-gone", 10s)) << visible(session.screen());
+        session.type("0\n");
+        if (ignored != 0) {
+            ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
+            session.type("x");
+        }
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+        if (ignored != 0) {
+            EXPECT_TRUE(report.exited_with(1)) << "wait status " << report.status;
+            EXPECT_NE(session.screen().find("\r\ntriangle: write error: " +
+                                            std::string(std::strerror(EPIPE)) + "\r\n@report"),
+                      std::string::npos)
+                << visible(session.screen());
+        } else {
+            EXPECT_TRUE(report.killed_by(SIGPIPE)) << "wait status " << report.status;
+        }
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    }
+}
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -267,6 +268,21 @@ bool Session::shows(const std::string& text, std::chrono::milliseconds limit, st
             return false;
     }
     return true;
+}
+
+bool Session::in_key_mode(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        termios now{};
+        if (tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        read_some(std::min(left, std::chrono::milliseconds(20)));
+    }
 }
 
 bool Session::still_running_after(std::chrono::milliseconds span)

@@ -53,6 +53,9 @@ public:
     // True once the screen shows `text` (at `from` or later), false if it
     // has not within `limit`.
     bool shows(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0);
+    // True once the terminal's line mode is off (a program has taken it to
+    // read keys as they come), false if it is not within `limit`.
+    bool in_key_mode(std::chrono::milliseconds limit);
     // True if the stand-in has nothing new to report after `span`.
     bool still_running_after(std::chrono::milliseconds span);
     // Waits for the stand-in's next report.

@@ -622,6 +622,66 @@ TEST(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
 
+// The screen as a person sees it: without the escape sequences that move
+// the cursor or hide it, and with line ends as plain "\n".
+std::string seen_on(std::string_view screen)
+{
+    std::string seen;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        const char c = screen[i];
+        if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+            i += 2;
+            while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7e))
+                ++i;
+        } else if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == ']') {
+            while (i < screen.size() && screen[i] != '\a')
+                ++i;
+        } else if (c != '\r') {
+            seen += c;
+        }
+    }
+    return seen;
+}
+
+TEST(Triangle, CommandProcessorPauseAtAConsole)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    // wine starts slowly; nothing here measures it.
+    constexpr auto wine_limit = 60s;
+    const std::string drawing = "  *\n ***\n*****\n";
+    term::Session session;
+    // The console reads keys as they come, so Enter is what a terminal
+    // sends for it, a carriage return, typed once the console has taken the
+    // terminal.
+    ASSERT_TRUE(session.shows(prompt, wine_limit)) << visible(session.screen());
+    ASSERT_TRUE(session.in_key_mode(wine_limit)) << "the console kept line mode";
+    session.type("3\r");
+    const auto drawn = [&] { return seen_on(session.screen()).find(drawing); };
+    ASSERT_TRUE(session.shows("*****", wine_limit)) << visible(session.screen());
+    ASSERT_NE(drawn(), std::string::npos) << visible(seen_on(session.screen()));
+
+    // The words of PAUSE, whatever they are, follow the rows; and then it
+    // waits for a key, well after it has said so.
+    const auto words_shown = [&] {
+        const std::string seen = seen_on(session.screen());
+        const std::size_t after = drawn() + drawing.size();
+        return seen.find_first_not_of(" \n", after) != std::string::npos;
+    };
+    for (auto waited = 0ms; !words_shown() && waited < wine_limit; waited += 100ms)
+        ASSERT_TRUE(session.still_running_after(100ms)) << visible(session.screen());
+    ASSERT_TRUE(words_shown()) << "nothing after the rows: " << visible(session.screen());
+    ASSERT_TRUE(session.still_running_after(2s)) << "did not wait for a key";
+
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, wine_limit)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    const std::string seen = seen_on(session.screen());
+    EXPECT_EQ(seen.find('*', drawn() + drawing.size()), std::string::npos)
+        << "more than the rows was drawn: " << visible(seen);
+}
+
 // The pause's own prompt written to a reader that has gone: with SIGPIPE
 // at its default the write ends the program, which must not have changed
 // the terminal yet; with SIGPIPE ignored it is a write error like any other.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace proc {
 namespace {
@@ -79,6 +80,13 @@ std::vector<std::string> program_command()
     return command;
 }
 
+std::vector<std::string> refusing_splice()
+{
+    if (std::string_view(TRIANGLE_REFUSE_SPLICE).empty())
+        return {};
+    return {TRIANGLE_REFUSE_SPLICE};
+}
+
 std::vector<char*> argv_of(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
@@ -105,7 +113,11 @@ Result run(const Options& options)
         program_out = out[1];
         break;
     case Sink::records:
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, out.data()) != 0)
+    case Sink::socket:
+        if (socketpair(AF_UNIX,
+                       (options.sink == Sink::records ? SOCK_SEQPACKET : SOCK_STREAM) |
+                           SOCK_CLOEXEC,
+                       0, out.data()) != 0)
             fail("socketpair");
         program_out = out[1];
         break;
@@ -140,7 +152,9 @@ Result run(const Options& options)
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    const std::vector<std::string> command = program_command();
+    std::vector<std::string> command = options.wrapper;
+    for (std::string& word : program_command())
+        command.push_back(std::move(word));
     std::vector<char*> argv = argv_of(command);
 
     pid_t pid = 0;
@@ -152,7 +166,7 @@ Result run(const Options& options)
     close_fd(err[1]);
     if (spawned != 0) {
         errno = spawned;
-        fail("cannot start " + command.back());
+        fail("cannot start " + command.front());
     }
 
     Result result;

@@ -16,6 +16,7 @@ namespace proc {
 enum class Sink {
     pipe,     // a pipe read by the test
     records,  // a socket that keeps every write apart, one record each
+    socket,   // a stream socket read by the test: not a pipe
     dev_full, // /dev/full: every write fails with ENOSPC
     closed,   // no descriptor 1 at all
 };
@@ -25,6 +26,8 @@ struct Options {
     bool input_after_prompt = false; // hold the input back until output shows
     Sink sink = Sink::pipe;
     bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
+    // Words that start the program, before its own: a tracer, say.
+    std::vector<std::string> wrapper;
     // Streams standard output here instead of keeping it; returning false
     // closes the reading end, as a reader that has had enough would.
     std::function<bool(std::string_view)> consume;
@@ -46,6 +49,10 @@ struct Result {
 // The program and how it is started: the path CMake hands over, behind the
 // launcher (an emulator, say) when there is one.
 std::vector<std::string> program_command();
+
+// The wrapper that starts a program where vmsplice fails, as where the
+// system cannot hand a pipe its pages; empty where there is none.
+std::vector<std::string> refusing_splice();
 
 // The argument vector for exec: pointers into `command`, then a null.
 std::vector<char*> argv_of(const std::vector<std::string>& command);

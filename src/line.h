@@ -1,0 +1,56 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Every row is made of pieces of one line: a block of spaces, then a block
+// of asterisks and a newline.  The line is filled once, before the first
+// row, and never written again, so that a piece can be handed to the system
+// by reference (a pipe may hold on to its pages long after the call), and
+// memory stays the same whatever the height.
+
+namespace line {
+
+constexpr std::size_t block = std::size_t{64} * 1024;
+
+// In static storage, not on the stack, where any filter's stack limit must
+// hold it.  Page-aligned, so that a piece spans as few pages as it can.
+alignas(4096) inline char bytes[2 * block + 1];
+inline char* const spaces_end = bytes + block;
+inline char* const newline = bytes + 2 * block;
+
+// Fills as much of the line as the rows of a triangle `height` rows high
+// take: the spaces of its first row and the asterisks of its last.
+inline void fill(int height)
+{
+    if (height <= 0)
+        return;
+    const auto most = static_cast<std::int64_t>(block);
+    const auto spaces = static_cast<std::size_t>(std::min(std::int64_t{height} - 1, most));
+    const auto stars = static_cast<std::size_t>(std::min(2 * std::int64_t{height} - 1, most));
+    std::memset(spaces_end - spaces, ' ', spaces);
+    std::memset(newline - stars, '*', stars);
+    *newline = '\n';
+}
+
+// Hands `take` the pieces of a row in order, each as a pointer and a size,
+// until it returns false; returns false then, true once all were taken.
+// Runs longer than a block take several pieces.
+template <class Take>
+bool for_each_piece(std::int64_t spaces, std::int64_t stars, Take&& take)
+{
+    const auto whole = static_cast<std::int64_t>(block);
+    for (; spaces > whole; spaces -= whole)
+        if (!take(static_cast<const char*>(bytes), block))
+            return false;
+    if (spaces > 0 && !take(spaces_end - spaces, static_cast<std::size_t>(spaces)))
+        return false;
+    for (; stars > whole; stars -= whole)
+        if (!take(static_cast<const char*>(spaces_end), block))
+            return false;
+    return take(newline - stars, static_cast<std::size_t>(stars) + 1);
+}
+
+} // namespace line

@@ -1,0 +1,95 @@
+#include "rows.h"
+
+#include "line.h"
+#include "splice.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+// A row goes out in one call for all its pieces: writev, or, into a pipe
+// that can take our pages, splice_pieces, so that no byte of a long row is
+// copied on its way in.  A call carries the pieces of one row only.
+
+namespace {
+
+// Rows shorter than a page are written even into such a pipe: each
+// spliced piece takes a slot of the pipe to itself however short it is, and
+// a short row costs little to copy.  (Measured: as fast as writing below,
+// as fast as splicing everything above, at heights from 1000 to 30000.)
+constexpr std::int64_t splice_from = 4096;
+
+bool splicing = false;
+
+// The most pieces one call takes (IOV_MAX, at most the batch below).
+int pieces_per_call = 16;
+
+// Whether a failed splice means that it cannot be done here at all.
+bool cannot_splice(int error)
+{
+    return error == ENOSYS || error == EINVAL || error == EBADF || error == EPERM;
+}
+
+// Sends `count` pieces, all of them, by splice or by writev; returns 0 or
+// the errno of the call that failed.
+int send(iovec* piece, int count, bool splice)
+{
+    while (count > 0) {
+        const ssize_t n =
+            splice ? splice_pieces(piece, count) : writev(STDOUT_FILENO, piece, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && splice && cannot_splice(errno)) {
+            // Nothing of this call went: the rest, and every row after, is
+            // written instead.
+            splicing = splice = false;
+            continue;
+        }
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        auto done = static_cast<std::size_t>(n);
+        for (; count > 0 && done >= piece->iov_len; ++piece, --count)
+            done -= piece->iov_len;
+        if (count > 0) {
+            piece->iov_base = static_cast<char*>(piece->iov_base) + done;
+            piece->iov_len -= done;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void start_rows(int height)
+{
+    line::fill(height);
+    pieces_per_call = static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), 16L, 1024L));
+    // The last row is the longest: 2 * height - 1 asterisks and a newline.
+    if (2 * std::int64_t{height} >= splice_from)
+        splicing = splice_ready();
+}
+
+int write_row(std::int64_t spaces, std::int64_t stars)
+{
+    const bool splice = splicing && spaces + stars + 1 >= splice_from;
+    iovec batch[1024];
+    int count = 0;
+    int error = 0;
+    line::for_each_piece(spaces, stars, [&](const char* data, std::size_t size) {
+        if (count == pieces_per_call) {
+            error = send(batch, count, splice && splicing);
+            count = 0;
+            if (error != 0)
+                return false;
+        }
+        batch[count++] = iovec{const_cast<char*>(data), size};
+        return true;
+    });
+    if (error == 0)
+        error = send(batch, count, splice && splicing);
+    return error;
+}

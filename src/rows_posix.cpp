@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 
-// A row goes out in one call for all its pieces: writev, or, into a pipe
-// that can take our pages, splice_pieces, so that no byte of a long row is
-// copied on its way in.  A call carries the pieces of one row only.
+// A row goes out with one call for all its pieces where the call takes
+// them all: writev, or, into a pipe that can take our pages, splice_pieces,
+// so that no byte of a long row is copied on its way in.  A call carries the
+// pieces of one row only, and the row is all out before the next begins.
 
 namespace {
 
@@ -23,7 +24,8 @@ constexpr std::int64_t splice_from = 4096;
 
 bool splicing = false;
 
-// The most pieces one call takes (IOV_MAX, at most the batch below).
+// The most pieces one call takes: IOV_MAX, up to the batch a row keeps.
+constexpr int batch_size = 1024;
 int pieces_per_call = 16;
 
 // Whether a failed splice means that it cannot be done here at all.
@@ -67,7 +69,7 @@ int send(iovec* piece, int count, bool splice)
 void start_rows(int height)
 {
     line::fill(height);
-    pieces_per_call = static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), 16L, 1024L));
+    pieces_per_call = static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), 16L, long{batch_size}));
     // The last row is the longest: 2 * height - 1 asterisks and a newline.
     if (2 * std::int64_t{height} >= splice_from)
         splicing = splice_ready();
@@ -76,7 +78,7 @@ void start_rows(int height)
 int write_row(std::int64_t spaces, std::int64_t stars)
 {
     const bool splice = splicing && spaces + stars + 1 >= splice_from;
-    iovec batch[1024];
+    iovec batch[batch_size];
     int count = 0;
     int error = 0;
     line::for_each_piece(spaces, stars, [&](const char* data, std::size_t size) {

@@ -537,12 +537,21 @@ struct Key {
     const char* then = nullptr;
 };
 
-class TerminalPause : public ::testing::TestWithParam<Key> {};
+// The pause at a terminal is the program's own on POSIX only.
+template <class Base>
+class AtATerminal : public Base {
+protected:
+    void SetUp() override
+    {
+        if (windows_target)
+            GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    }
+};
+
+class TerminalPause : public AtATerminal<::testing::TestWithParam<Key>> {};
 
 TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     const Key& key = GetParam();
     term::Session session(key.start);
 
@@ -605,6 +614,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Job control at the pause, with the stand-in shell doing what a person
 // types: Ctrl-Z, then fg, bg or kill.
 
+class JobControl : public AtATerminal<::testing::Test> {};
+
 // Ctrl-Z at the pause: the program stops by SIGTSTP, with the terminal's
 // settings as it found them.
 ::testing::AssertionResult stopped_by_ctrl_z(term::Session& session)
@@ -631,10 +642,8 @@ INSTANTIATE_TEST_SUITE_P(
     return stopped_by_ctrl_z(session);
 }
 
-TEST(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
+TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     term::Session session;
     ASSERT_TRUE(stopped_at_the_pause(session));
     for (int round = 1; round <= 2; ++round) {
@@ -659,10 +668,8 @@ TEST(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
     EXPECT_EQ(screen.substr(after, screen.rfind("@report") - after), "\r\n") << "echoed";
 }
 
-TEST(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
+TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     term::Session session;
     ASSERT_TRUE(stopped_at_the_pause(session));
     session.command("kill 15");
@@ -672,10 +679,8 @@ TEST(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
 
-TEST(JobControl, InTheBackgroundItStopsUntilBroughtBack)
+TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     for (const char* then : {"kill 15", "fg"}) {
         SCOPED_TRACE(std::string("bg, then ") + then);
         term::Session session;
@@ -707,10 +712,8 @@ TEST(JobControl, InTheBackgroundItStopsUntilBroughtBack)
     }
 }
 
-TEST(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
+TEST_F(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     // SIGSTOP cannot be caught, so the job stops with the terminal taken and
     // goes on waiting in the background.  Ended there, it must put the
     // terminal back without being stopped for trying.
@@ -793,10 +796,10 @@ TEST(Triangle, CommandProcessorPauseAtAConsole)
 // The pause's own prompt written to a reader that has gone: with SIGPIPE
 // at its default the write ends the program, which must not have changed
 // the terminal yet; with SIGPIPE ignored it is a write error like any other.
-TEST(Triangle, PausePromptToAReaderGone)
+class PausePrompt : public AtATerminal<::testing::Test> {};
+
+TEST_F(PausePrompt, ToAReaderGone)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
     for (const int ignored : {0, SIGPIPE}) {
         SCOPED_TRACE(ignored != 0 ? "SIGPIPE ignored" : "SIGPIPE at its default");
         term::Start start;

@@ -422,7 +422,8 @@ TEST(Triangle, SplicedRowsLeaveOneAtATime)
     if (windows_target || proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
     constexpr int height = 3000;
-    const std::string trace = ::testing::TempDir() + "triangle-calls.txt";
+    const std::string trace =
+        ::testing::TempDir() + "triangle-calls-" + std::to_string(getpid()) + ".txt";
     proc::Options options;
     options.input = std::to_string(height) + "\n";
     // The sanitizers' leak check cannot run under a tracer.
@@ -461,6 +462,8 @@ TEST(Triangle, SplicedRowsLeaveOneAtATime)
             ++next;
     }
     EXPECT_EQ(next, ends.size()) << "the calls hand over " << at << " bytes of " << ends.back();
+    calls.close();
+    std::remove(trace.c_str());
     EXPECT_GT(spliced, 0) << "no row went into the pipe by its pages";
 }
 

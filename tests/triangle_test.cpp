@@ -553,6 +553,14 @@ protected:
 
 class TerminalPause : public AtATerminal<::testing::TestWithParam<Key>> {};
 
+// What the screen shows after the last pause prompt, up to the stand-in's
+// report of how the program ended: what the pause echoed and wrote last.
+std::string after_the_last_prompt(const std::string& screen)
+{
+    const std::size_t after = screen.rfind(pause_prompt) + pause_prompt.size();
+    return screen.substr(after, screen.rfind("@report") - after);
+}
+
 TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
 {
     const Key& key = GetParam();
@@ -584,10 +592,7 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
 
     // Nothing echoed: only the line end after the key, unless a signal
     // ended the program first.
-    const std::string screen = session.screen();
-    const std::size_t after = screen.find(pause_prompt) + pause_prompt.size();
-    EXPECT_EQ(screen.substr(after, screen.find("@report") - after), key.ends_by != 0 ? "" : "\r\n")
-        << key.what;
+    EXPECT_EQ(after_the_last_prompt(session.screen()), key.ends_by != 0 ? "" : "\r\n") << key.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -635,14 +640,23 @@ class JobControl : public AtATerminal<::testing::Test> {};
     return ::testing::AssertionSuccess();
 }
 
-// Starts the program on the terminal and stops it at its pause with
-// Ctrl-Z, checking that it gave the terminal back before it stopped.
-::testing::AssertionResult stopped_at_the_pause(term::Session& session)
+// Gives the program on the terminal a height and sees it wait at its pause.
+::testing::AssertionResult waiting_at_the_pause(term::Session& session)
 {
     session.type("3\n");
     if (!session.shows(pause_prompt, 10s))
         return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
-    return stopped_by_ctrl_z(session);
+    if (!session.still_running_after(300ms))
+        return ::testing::AssertionFailure() << "did not wait for a key";
+    return ::testing::AssertionSuccess();
+}
+
+// Brings the program to its pause and stops it there with Ctrl-Z,
+// checking that it gave the terminal back before it stopped.
+::testing::AssertionResult stopped_at_the_pause(term::Session& session)
+{
+    const ::testing::AssertionResult waiting = waiting_at_the_pause(session);
+    return waiting ? stopped_by_ctrl_z(session) : waiting;
 }
 
 TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
@@ -666,9 +680,7 @@ TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
     EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
     EXPECT_EQ(report.leftover, 0);
-    const std::string screen = session.screen();
-    const std::size_t after = screen.rfind(pause_prompt) + pause_prompt.size();
-    EXPECT_EQ(screen.substr(after, screen.rfind("@report") - after), "\r\n") << "echoed";
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << "echoed";
 }
 
 TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
@@ -721,9 +733,7 @@ TEST_F(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
     // goes on waiting in the background.  Ended there, it must put the
     // terminal back without being stopped for trying.
     term::Session session;
-    session.type("3\n");
-    ASSERT_TRUE(session.shows(pause_prompt, 10s)) << visible(session.screen());
-    ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
+    ASSERT_TRUE(waiting_at_the_pause(session));
     session.signal_foreground(SIGSTOP);
     term::Report report;
     ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());

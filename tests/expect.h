@@ -1,0 +1,197 @@
+#pragma once
+
+// What the program should write, and checks of what it wrote, shared by the
+// black-box tests.
+
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace expect {
+
+inline constexpr bool windows_target = TRIANGLE_TEST_WINDOWS;
+inline const std::string prompt = "Please input the height of triangle:";
+
+inline std::string visible(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            shown += "\\x" + std::to_string(static_cast<unsigned char>(c));
+        else
+            shown += c;
+    }
+    return "\"" + shown + "\"";
+}
+
+inline std::string row(int height, int r)
+{
+    return std::string(static_cast<std::size_t>(height - 1 - r), ' ') +
+           std::string(static_cast<std::size_t>(2 * r + 1), '*') + "\n";
+}
+
+inline std::string rows(int height)
+{
+    std::string all;
+    for (int r = 0; r < height; ++r)
+        all += row(height, r);
+    return all;
+}
+
+// Names each case of a table after its `what`, as far as gtest allows.
+template <class Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char c : std::string_view(info.param.what))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    return name;
+}
+
+// Shows a case by its `what` in gtest's messages.
+template <class Case>
+auto operator<<(std::ostream& os, const Case& c) -> decltype(c.what, os)
+{
+    return os << c.what;
+}
+
+// Standard output with a Windows program's "\r\n" line ends folded to "\n".
+inline std::string with_posix_line_ends(const std::string& out)
+{
+    if (!windows_target)
+        return out;
+    std::string folded;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
+            folded += out[i];
+    return folded;
+}
+
+// Checks that the program wrote the prompt and then exactly `drawing`.  A
+// Windows program's lines end in "\r\n", and its PAUSE writes words of its
+// own after the drawing, whose wording differs from one version to another:
+// there, something must follow the rows, and it must not be an asterisk.
+inline ::testing::AssertionResult drew(const proc::Result& run, const std::string& drawing)
+{
+    const std::string out = with_posix_line_ends(run.out);
+    const std::string expected = prompt + drawing;
+    if (!windows_target) {
+        if (out == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "wrote " << visible(out) << "\n expected " << visible(expected);
+    }
+    if (out.compare(0, expected.size(), expected) != 0)
+        return ::testing::AssertionFailure()
+               << "wrote " << visible(out) << "\n expected it to start with " << visible(expected);
+    const std::string pause = out.substr(expected.size());
+    if (pause.empty() || pause.find('*') != std::string::npos)
+        return ::testing::AssertionFailure()
+               << "after the rows came " << visible(pause) << ", not the words of the pause";
+    return ::testing::AssertionSuccess();
+}
+
+// Checks a drawing as it streams past, without keeping it: a drawing can be
+// far larger than memory.  What follows the last row is only counted.
+class StreamCheck {
+public:
+    StreamCheck(int height, std::uint64_t stop_after) : height_(height), stop_after_(stop_after) {}
+
+    // Returns false once it has seen enough, or something wrong.
+    bool operator()(std::string_view chunk)
+    {
+        while (!chunk.empty() && failure_.empty() && seen_ < stop_after_) {
+            const std::size_t n = step(chunk);
+            seen_ += n;
+            chunk.remove_prefix(n);
+        }
+        return failure_.empty() && seen_ < stop_after_;
+    }
+
+    const std::string& failure() const { return failure_; }
+    std::int64_t rows_seen() const { return row_; }
+    std::uint64_t bytes_seen() const { return seen_; }
+    std::uint64_t bytes_after_rows() const { return after_; }
+
+private:
+    // Checks the longest stretch at the start of `chunk` that should match
+    // one piece of the drawing, and returns its length.
+    std::size_t step(std::string_view chunk)
+    {
+        if (seen_ < prompt.size())
+            return expect(chunk, prompt, seen_, "the prompt");
+        if (row_ == height_) {
+            after_ += chunk.size();
+            return chunk.size();
+        }
+        const std::int64_t spaces = height_ - 1 - row_;
+        const std::int64_t stars = 2 * row_ + 1;
+        if (column_ < spaces)
+            return run_of(' ', spaces - column_, chunk);
+        if (column_ < spaces + stars)
+            return run_of('*', spaces + stars - column_, chunk);
+        const std::string_view line_end = windows_target ? "\r\n" : "\n";
+        const auto at = static_cast<std::size_t>(column_ - spaces - stars);
+        const std::size_t n = expect(chunk, line_end, at, "a line end");
+        column_ += static_cast<std::int64_t>(n);
+        if (at + n == line_end.size()) {
+            ++row_;
+            column_ = 0;
+        }
+        return n;
+    }
+
+    std::size_t expect(std::string_view chunk, std::string_view text, std::size_t at,
+                       const char* what)
+    {
+        const std::size_t n = std::min(chunk.size(), text.size() - at);
+        if (chunk.substr(0, n) != text.substr(at, n))
+            fail(chunk.substr(0, n), what);
+        return n;
+    }
+
+    std::size_t run_of(char want, std::int64_t left, std::string_view chunk)
+    {
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
+        const std::size_t wrong = chunk.substr(0, n).find_first_not_of(want);
+        if (wrong != std::string_view::npos) {
+            column_ += static_cast<std::int64_t>(wrong);
+            fail(chunk.substr(wrong, 1), want == ' ' ? "a space" : "an asterisk");
+        }
+        column_ += static_cast<std::int64_t>(n);
+        return n;
+    }
+
+    void fail(std::string_view found, const char* wanted)
+    {
+        failure_ = "row " + std::to_string(row_) + ", column " + std::to_string(column_) + ": " +
+                   visible(found) + " where " + wanted + " belongs";
+    }
+
+    std::int64_t height_;
+    std::uint64_t stop_after_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t after_ = 0;
+    std::int64_t row_ = 0;
+    std::int64_t column_ = 0;
+    std::string failure_;
+};
+
+} // namespace expect

@@ -1,0 +1,360 @@
+// Black-box tests of the pause: the program's own at a terminal, with the
+// keys a person types and the job control a shell does, and the command
+// processor's on Windows.
+
+#include "expect.h"
+#include "process.h"
+
+#include "terminal.h"
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <termios.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace expect;
+using expect::operator<<;
+
+// The pause on a terminal.
+
+const std::string pause_prompt = "Press any key to continue . . . ";
+
+// Settings a terminal may have when the program starts, which it must give
+// back as they were.
+void echo_off(termios& t)
+{
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+}
+void erase_is_ctrl_h(termios& t)
+{
+    t.c_cc[VERASE] = 0x08;
+}
+void strips_eighth_bit(termios& t)
+{
+    t.c_iflag |= ISTRIP;
+}
+void ignores_return(termios& t)
+{
+    t.c_iflag |= IGNCR;
+}
+
+// What is done at the pause: keys typed, or else a signal sent to the
+// terminal's foreground; the signal that ends the program (0: it exits);
+// how the program was started; and, if the pause is to go on waiting after
+// that, the key that ends it then.
+struct Key {
+    const char* bytes;
+    int sent;
+    const char* what;
+    int ends_by;
+    term::Start start;
+    const char* then = nullptr;
+};
+
+// The pause at a terminal is the program's own on POSIX only.
+template <class Base>
+class AtATerminal : public Base {
+protected:
+    void SetUp() override
+    {
+        if (windows_target)
+            GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    }
+};
+
+class TerminalPause : public AtATerminal<::testing::TestWithParam<Key>> {};
+
+// What the screen shows after the last pause prompt, up to the stand-in's
+// report of how the program ended: what the pause echoed and wrote last.
+std::string after_the_last_prompt(const std::string& screen)
+{
+    const std::size_t after = screen.rfind(pause_prompt) + pause_prompt.size();
+    return screen.substr(after, screen.rfind("@report") - after);
+}
+
+TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
+{
+    const Key& key = GetParam();
+    term::Session session(key.start);
+
+    // What is left of the height's line is not the key.
+    session.type("3 and the rest\n");
+    ASSERT_TRUE(session.shows(pause_prompt, 10s)) << visible(session.screen());
+    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
+        << visible(session.screen());
+    ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
+
+    if (key.sent != 0)
+        session.signal_foreground(key.sent);
+    else
+        session.type(key.bytes);
+    if (key.then != nullptr) {
+        ASSERT_TRUE(session.still_running_after(300ms)) << key.what << ": the wait ended";
+        session.type(key.then);
+    }
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << key.what << ": " << visible(session.screen());
+    if (key.ends_by != 0)
+        EXPECT_TRUE(report.killed_by(key.ends_by)) << key.what << ": wait status " << report.status;
+    else
+        EXPECT_TRUE(report.exited_with(0)) << key.what << ": wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << key.what << ": the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0) << key.what << ": part of the key was left for the shell";
+
+    // Nothing echoed: only the line end after the key, unless a signal
+    // ended the program first.
+    EXPECT_EQ(after_the_last_prompt(session.screen()), key.ends_by != 0 ? "" : "\r\n") << key.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangle, TerminalPause,
+    ::testing::Values(
+        Key{"x", 0, "a letter", 0, {}}, Key{"\r", 0, "Enter", 0, {}},
+        Key{"\x1b", 0, "a lone Escape", 0, {}}, Key{"\x1b[A", 0, "an arrow key", 0, {}},
+        Key{"\x1b[1;5C", 0, "Ctrl and an arrow key", 0, {}}, Key{"\x1bOP", 0, "F1", 0, {}},
+        Key{"\x1b[[A", 0, "F1 on the Linux console", 0, {}},
+        Key{"\xc3\xa9", 0, "a letter beyond ASCII", 0, {}}, Key{"\x13", 0, "Ctrl-S", 0, {}},
+        Key{"\x11", 0, "Ctrl-Q", 0, {}},
+        Key{"x", 0, "a letter with echo off at start", 0, {echo_off}},
+        Key{"x", 0, "a letter with Ctrl-H as the erase key", 0, {erase_is_ctrl_h}},
+        Key{"\xc3\xa9",
+            0,
+            "a letter beyond ASCII with the eighth bit stripped",
+            0,
+            {strips_eighth_bit}},
+        Key{"\r", 0, "Enter with carriage returns ignored", 0, {ignores_return}},
+        Key{"\x03", 0, "Ctrl-C", SIGINT, {}}, Key{"\x1c", 0, "Ctrl-backslash", SIGQUIT, {}},
+        Key{"", SIGTERM, "SIGTERM", SIGTERM, {}}, Key{"", SIGHUP, "SIGHUP", SIGHUP, {}},
+        Key{"\x03", 0, "Ctrl-C ignored at start", 0, {nullptr, SIGINT}, "x"},
+        Key{"\x1c", 0, "Ctrl-backslash ignored at start", 0, {nullptr, SIGQUIT}, "x"},
+        Key{"\x1a", 0, "Ctrl-Z ignored at start", 0, {nullptr, SIGTSTP}, "x"}),
+    case_name<Key>);
+
+// Job control at the pause, with the stand-in shell doing what a person
+// types: Ctrl-Z, then fg, bg or kill.
+
+class JobControl : public AtATerminal<::testing::Test> {};
+
+// Ctrl-Z at the pause: the program stops by SIGTSTP, with the terminal's
+// settings as it found them.
+::testing::AssertionResult stopped_by_ctrl_z(term::Session& session)
+{
+    session.type("\x1a");
+    term::Report report;
+    if (!session.next_report(report, 10s))
+        return ::testing::AssertionFailure()
+               << "Ctrl-Z did not stop it: " << visible(session.screen());
+    if (!report.stopped() || WSTOPSIG(report.status) != SIGTSTP)
+        return ::testing::AssertionFailure() << "Ctrl-Z: wait status " << report.status;
+    if (!report.settings_kept)
+        return ::testing::AssertionFailure() << "stopped with the terminal's settings changed";
+    return ::testing::AssertionSuccess();
+}
+
+// Gives the program on the terminal a height and sees it wait at its pause.
+::testing::AssertionResult waiting_at_the_pause(term::Session& session)
+{
+    session.type("3\n");
+    if (!session.shows(pause_prompt, 10s))
+        return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
+    if (!session.still_running_after(300ms))
+        return ::testing::AssertionFailure() << "did not wait for a key";
+    return ::testing::AssertionSuccess();
+}
+
+// Brings the program to its pause and stops it there with Ctrl-Z,
+// checking that it gave the terminal back before it stopped.
+::testing::AssertionResult stopped_at_the_pause(term::Session& session)
+{
+    const ::testing::AssertionResult waiting = waiting_at_the_pause(session);
+    return waiting ? stopped_by_ctrl_z(session) : waiting;
+}
+
+TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
+{
+    term::Session session;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    for (int round = 1; round <= 2; ++round) {
+        session.command("fg");
+        // The shell puts its own settings back while the job is stopped:
+        // the pause must take the terminal again, and say it waits.
+        ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+            << "round " << round << ": no prompt after fg: " << visible(session.screen());
+        ASSERT_TRUE(session.still_running_after(300ms)) << "round " << round;
+        if (round == 1) {
+            ASSERT_TRUE(stopped_by_ctrl_z(session)) << "round " << round;
+        }
+    }
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0);
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << "echoed";
+}
+
+TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
+{
+    term::Session session;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    session.command("kill 15");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
+{
+    for (const char* then : {"kill 15", "fg"}) {
+        SCOPED_TRACE(std::string("bg, then ") + then);
+        term::Session session;
+        ASSERT_TRUE(stopped_at_the_pause(session));
+        session.command("bg");
+        const std::size_t bg_at = session.reported_up_to();
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, 10s)) << "it went on in the background";
+        EXPECT_TRUE(report.stopped() &&
+                    (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
+            << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(session.screen().find(pause_prompt, bg_at), std::string::npos)
+            << "wrote from the background: " << visible(session.screen().substr(bg_at));
+
+        session.command(then);
+        if (std::string_view(then) == "fg") {
+            ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+                << visible(session.screen());
+            ASSERT_TRUE(session.still_running_after(300ms));
+            session.type("x");
+        }
+        ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+        if (std::string_view(then) == "fg")
+            EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+        else
+            EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    }
+}
+
+TEST_F(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
+{
+    // SIGSTOP cannot be caught, so the job stops with the terminal taken and
+    // goes on waiting in the background.  Ended there, it must put the
+    // terminal back without being stopped for trying.
+    term::Session session;
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.signal_foreground(SIGSTOP);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
+    session.command("bg");
+    ASSERT_TRUE(session.still_running_after(300ms)) << visible(session.screen());
+    session.command("kill 15");
+    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+// The screen as a person sees it: without the escape sequences that move
+// the cursor or hide it, and with line ends as plain "\n".
+std::string seen_on(std::string_view screen)
+{
+    std::string seen;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        const char c = screen[i];
+        if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+            i += 2;
+            while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7e))
+                ++i;
+        } else if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == ']') {
+            while (i < screen.size() && screen[i] != '\a')
+                ++i;
+        } else if (c != '\r') {
+            seen += c;
+        }
+    }
+    return seen;
+}
+
+TEST(Triangle, CommandProcessorPauseAtAConsole)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    // wine starts slowly; nothing here measures it.
+    constexpr auto wine_limit = 60s;
+    const std::string drawing = "  *\n ***\n*****\n";
+    term::Session session;
+    // The console reads keys as they come, so Enter is what a terminal
+    // sends for it, a carriage return, typed once the console has taken the
+    // terminal.
+    ASSERT_TRUE(session.shows(prompt, wine_limit)) << visible(session.screen());
+    ASSERT_TRUE(session.in_key_mode(wine_limit)) << "the console kept line mode";
+    session.type("3\r");
+    const auto drawn = [&] { return seen_on(session.screen()).find(drawing); };
+    ASSERT_TRUE(session.shows("*****", wine_limit)) << visible(session.screen());
+    ASSERT_NE(drawn(), std::string::npos) << visible(seen_on(session.screen()));
+
+    // The words of PAUSE, whatever they are, follow the rows; and then it
+    // waits for a key, well after it has said so.
+    const auto words_shown = [&] {
+        const std::string seen = seen_on(session.screen());
+        const std::size_t after = drawn() + drawing.size();
+        return seen.find_first_not_of(" \n", after) != std::string::npos;
+    };
+    for (auto waited = 0ms; !words_shown() && waited < wine_limit; waited += 100ms)
+        ASSERT_TRUE(session.still_running_after(100ms)) << visible(session.screen());
+    ASSERT_TRUE(words_shown()) << "nothing after the rows: " << visible(session.screen());
+    ASSERT_TRUE(session.still_running_after(2s)) << "did not wait for a key";
+
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, wine_limit)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    const std::string seen = seen_on(session.screen());
+    EXPECT_EQ(seen.find('*', drawn() + drawing.size()), std::string::npos)
+        << "more than the rows was drawn: " << visible(seen);
+}
+
+// The pause's own prompt written to a reader that has gone: with SIGPIPE
+// at its default the write ends the program, which must not have changed
+// the terminal yet; with SIGPIPE ignored it is a write error like any other.
+class PausePrompt : public AtATerminal<::testing::Test> {};
+
+TEST_F(PausePrompt, ToAReaderGone)
+{
+    for (const int ignored : {0, SIGPIPE}) {
+        SCOPED_TRACE(ignored != 0 ? "SIGPIPE ignored" : "SIGPIPE at its default");
+        term::Start start;
+        start.reader_gone = true;
+        start.ignored = ignored;
+        term::Session session(start);
+        ASSERT_TRUE(session.shows("@reader-gone", 10s)) << visible(session.screen());
+        session.type("0\n");
+        if (ignored != 0) {
+            ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
+            session.type("x");
+        }
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+        if (ignored != 0) {
+            EXPECT_TRUE(report.exited_with(1)) << "wait status " << report.status;
+            EXPECT_NE(session.screen().find("\r\ntriangle: write error: " +
+                                            std::string(std::strerror(EPIPE)) + "\r\n@report"),
+                      std::string::npos)
+                << visible(session.screen());
+        } else {
+            EXPECT_TRUE(report.killed_by(SIGPIPE)) << "wait status " << report.status;
+        }
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    }
+}
+
+} // namespace

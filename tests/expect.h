@@ -83,6 +83,37 @@ inline std::string with_posix_line_ends(const std::string& out)
     return folded;
 }
 
+// Where `out` first departs from `expected`, the prompt and then `drawing`,
+// said as a person would look for it: in the prompt, or at a row and
+// column, with a little of each side from there.
+inline std::string first_difference(const std::string& out, const std::string& drawing)
+{
+    const std::string expected = prompt + drawing;
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(out.begin(), out.end(), expected.begin(), expected.end()).first -
+        out.begin());
+    constexpr std::size_t shown = 40;
+    const auto excerpt = [&](const std::string& text) {
+        return visible(std::string_view(text).substr(std::min(at, text.size()), shown)) +
+               (text.size() > at + shown ? "..." : "");
+    };
+    std::string where;
+    if (at < prompt.size() || out.size() < prompt.size()) {
+        where = "the prompt is wrong: it begins " + visible(out.substr(0, prompt.size()));
+    } else {
+        const std::size_t drawn = at - prompt.size();
+        const std::size_t row = static_cast<std::size_t>(std::count(
+            drawing.begin(), drawing.begin() + static_cast<std::ptrdiff_t>(drawn), '\n'));
+        const std::size_t row_start = drawing.rfind('\n', drawn == 0 ? 0 : drawn - 1);
+        const std::size_t column =
+            row_start == std::string::npos || drawn == 0 ? drawn : drawn - row_start - 1;
+        where = "row " + std::to_string(row) + ", column " + std::to_string(column);
+    }
+    return where + " (byte " + std::to_string(at) + " of " + std::to_string(out.size()) +
+           " written, " + std::to_string(expected.size()) + " expected): wrote " + excerpt(out) +
+           " where " + excerpt(expected) + " belongs";
+}
+
 // Checks that the program wrote the prompt and then exactly `drawing`.  A
 // Windows program's lines end in "\r\n", and its PAUSE writes words of its
 // own after the drawing, whose wording differs from one version to another:
@@ -94,16 +125,15 @@ inline ::testing::AssertionResult drew(const proc::Result& run, const std::strin
     if (!windows_target) {
         if (out == expected)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "wrote " << visible(out) << "\n expected " << visible(expected);
+        return ::testing::AssertionFailure() << first_difference(out, drawing);
     }
     if (out.compare(0, expected.size(), expected) != 0)
-        return ::testing::AssertionFailure()
-               << "wrote " << visible(out) << "\n expected it to start with " << visible(expected);
+        return ::testing::AssertionFailure() << first_difference(out, drawing);
     const std::string pause = out.substr(expected.size());
     if (pause.empty() || pause.find('*') != std::string::npos)
         return ::testing::AssertionFailure()
-               << "after the rows came " << visible(pause) << ", not the words of the pause";
+               << "after the rows came " << visible(pause.substr(0, 200))
+               << ", not the words of the pause";
     return ::testing::AssertionSuccess();
 }
 
@@ -181,8 +211,11 @@ private:
 
     void fail(std::string_view found, const char* wanted)
     {
-        failure_ = "row " + std::to_string(row_) + ", column " + std::to_string(column_) + ": " +
-                   visible(found) + " where " + wanted + " belongs";
+        const std::string where =
+            seen_ < prompt.size()
+                ? "the prompt is wrong at byte " + std::to_string(seen_)
+                : "row " + std::to_string(row_) + ", column " + std::to_string(column_);
+        failure_ = where + ": " + visible(found.substr(0, 40)) + " where " + wanted + " belongs";
     }
 
     std::int64_t height_;

@@ -3,6 +3,7 @@
 #include "line.h"
 #include "splice.h"
 
+#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -25,8 +26,11 @@ constexpr std::int64_t splice_from = 4096;
 bool splicing = false;
 
 // The most pieces one call takes: IOV_MAX, up to the batch a row keeps.
+// The batch is static, as the line is: on the stack it would take more
+// than some filters are given.
 constexpr int batch_size = 1024;
 int pieces_per_call = 16;
+iovec batch[batch_size];
 
 // Whether a failed splice means that it cannot be done here at all.
 bool cannot_splice(int error)
@@ -34,14 +38,27 @@ bool cannot_splice(int error)
     return error == ENOSYS || error == EINVAL || error == EBADF || error == EPERM;
 }
 
+// Waits until standard output, left non-blocking by whoever handed it
+// over, has room again.
+bool wait_for_room()
+{
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    int ready = 0;
+    while ((ready = poll(&out, 1, -1)) < 0 && errno == EINTR) {}
+    return ready > 0;
+}
+
 // Sends `count` pieces, all of them, by splice or by writev; returns 0 or
-// the errno of the call that failed.
+// the errno of the call that failed.  A call that stops short (the pipe is
+// full, or a stop came) is followed by one for the rest.
 int send(iovec* piece, int count, bool splice)
 {
     while (count > 0) {
         const ssize_t n =
             splice ? splice_pieces(piece, count) : writev(STDOUT_FILENO, piece, count);
         if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_room())
             continue;
         if (n < 0 && splice && cannot_splice(errno)) {
             // Nothing of this call went: the rest, and every row after, is
@@ -78,7 +95,6 @@ void start_rows(int height)
 int write_row(std::int64_t spaces, std::int64_t stars)
 {
     const bool splice = splicing && spaces + stars + 1 >= splice_from;
-    iovec batch[batch_size];
     int count = 0;
     int error = 0;
     line::for_each_piece(spaces, stars, [&](const char* data, std::size_t size) {

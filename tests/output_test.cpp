@@ -18,6 +18,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,7 +32,25 @@ using expect::operator<<;
 // program: a pipe takes the program's pages where the system allows it;
 // into a socket, or a pipe where the system refuses, the rows are written.
 
-enum class Into { pipe, socket, refusing_pipe };
+enum class Into { pipe, socket, refusing_pipe, terminal };
+
+// Sends the program's output the way `into` says; returns why that cannot
+// be done here, or "".
+std::string send_into(Into into, proc::Options& options)
+{
+    if (windows_target && into != Into::pipe)
+        return "Windows: the rows go one way only";
+    if (into == Into::socket)
+        options.sink = proc::Sink::socket;
+    if (into == Into::terminal)
+        options.sink = proc::Sink::terminal;
+    if (into == Into::refusing_pipe) {
+        options.wrapper = proc::refusing_splice();
+        if (options.wrapper.empty())
+            return "no pipe takes pages here, so none can refuse them";
+    }
+    return "";
+}
 
 struct Stream {
     const char* input;
@@ -49,14 +68,8 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 {
     const Stream& c = GetParam();
     proc::Options options;
-    if (c.into == Into::socket)
-        options.sink = proc::Sink::socket;
-    if (c.into == Into::refusing_pipe)
-        options.wrapper = proc::refusing_splice();
-    if (windows_target && c.into != Into::pipe)
-        GTEST_SKIP() << "Windows: the rows go one way only";
-    if (c.into == Into::refusing_pipe && options.wrapper.empty())
-        GTEST_SKIP() << "no pipe takes pages here, so none can refuse them";
+    if (const std::string cannot = send_into(c.into, options); !cannot.empty())
+        GTEST_SKIP() << cannot;
 
     StreamCheck check(c.height, c.stop_after);
     options.input = c.input;
@@ -103,6 +116,89 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"2147483648\n", INT_MAX, 1U << 20, Into::pipe, "just past the range of int"},
         Stream{"99999999999\n", INT_MAX, 1U << 20, Into::pipe, "far past the range of int"}),
     case_name<Stream>);
+
+// A job stopped while it draws, and continued, as Ctrl-Z and fg or a job
+// controller do: a stop makes a write under way return early, with part of
+// its row written, and the rest must follow.  The rows are long enough, and
+// the stops frequent enough, for many to land inside a row.
+struct Stopped {
+    Into into;
+    int height;
+    const char* what;
+};
+
+class StoppedWhileDrawing : public ::testing::TestWithParam<Stopped> {};
+
+TEST_P(StoppedWhileDrawing, LosesNothing)
+{
+    const Stopped& c = GetParam();
+    proc::Options options;
+    if (const std::string cannot = send_into(c.into, options); !cannot.empty())
+        GTEST_SKIP() << cannot;
+    StreamCheck check(c.height, everything);
+    options.input = std::to_string(c.height) + "\n";
+    options.consume = std::ref(check);
+    options.stop_every = 2ms;
+    options.timeout = 300s;
+    const proc::Result run = proc::run(options);
+    EXPECT_EQ(check.failure(), "") << c.what;
+    EXPECT_EQ(check.rows_seen(), c.height) << c.what;
+    if (!windows_target) {
+        EXPECT_EQ(check.bytes_after_rows(), 0U) << c.what;
+    }
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+}
+
+// A pseudo-terminal takes its bytes far more slowly than the rest, so it
+// gets a smaller drawing: its rows are still many times what one of its
+// writes takes.
+INSTANTIATE_TEST_SUITE_P(Triangle, StoppedWhileDrawing,
+                         ::testing::Values(Stopped{Into::pipe, 20000, "a pipe"},
+                                           Stopped{Into::socket, 20000, "a socket"},
+                                           Stopped{Into::refusing_pipe, 20000,
+                                                   "a pipe that refuses pages"},
+                                           Stopped{Into::terminal, 3000, "a pseudo-terminal"}),
+                         case_name<Stopped>);
+
+// A parent may leave the pipe it hands over non-blocking.  When it is full,
+// the program waits for room and goes on, whether it writes its rows or
+// hands the pipe their pages: the reader here is slower than the program,
+// so the pipe fills again and again.
+TEST(Triangle, NonBlockingPipeTakesTheWholeDrawing)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
+    // Below a height of 2048 every row is written; above it the longer
+    // rows go by their pages.
+    for (const int height : {1000, 3000}) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        StreamCheck check(height, everything);
+        proc::Options options;
+        options.input = std::to_string(height) + "\n";
+        options.nonblocking = true;
+        options.consume = [&check](std::string_view chunk) {
+            std::this_thread::sleep_for(1ms);
+            return check(chunk);
+        };
+        const proc::Result run = proc::run(options);
+        EXPECT_EQ(check.failure(), "");
+        EXPECT_EQ(check.rows_seen(), height);
+        EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    }
+}
+
+// Some filters run with a stack of 16 KiB; so does the program.
+TEST(Triangle, DrawsWithASmallStack)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: the stack limit is a POSIX shell's";
+    proc::Options options;
+    options.input = "3000\n";
+    options.wrapper = {"sh", "-c", "ulimit -s 22 && exec \"$@\"", "sh"};
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(drew(run, rows(3000)));
+}
 
 bool on_path(const std::string& name)
 {
@@ -188,17 +284,23 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
     if (windows_target)
         GTEST_SKIP() << "not on Windows: these sinks are POSIX descriptors";
     const WriteFailure& c = GetParam();
-    proc::Options options;
-    options.input = "100000\n";
-    options.sink = c.sink;
-    if (c.reader_goes) {
-        options.ignore_sigpipe = true;
-        options.consume = [](std::string_view) { return false; };
+    // At the largest height a program that drew on after the failure would
+    // take hours; this one ends at once.  The time allowed is far beyond
+    // what any machine needs for that.
+    for (const char* input : {"100000\n", "2147483647\n"}) {
+        proc::Options options;
+        options.input = input;
+        options.sink = c.sink;
+        options.timeout = 60s;
+        if (c.reader_goes) {
+            options.ignore_sigpipe = true;
+            options.consume = [](std::string_view) { return false; };
+        }
+        const proc::Result run = proc::run(options);
+        EXPECT_TRUE(run.exited_with(1)) << c.what << ", input " << input << ": " << run.describe();
+        EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
+            << c.what << ", input " << input;
     }
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
-    EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
-        << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

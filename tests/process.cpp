@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -111,7 +114,19 @@ Result run(const Options& options)
     case Sink::pipe:
         open_pipe(out);
         program_out = out[1];
+        if (options.nonblocking)
+            fcntl(program_out, F_SETFL, O_NONBLOCK);
         break;
+    case Sink::terminal: {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&out[0], &out[1], nullptr, &raw, nullptr) != 0)
+            fail("openpty");
+        fcntl(out[0], F_SETFD, FD_CLOEXEC);
+        fcntl(out[1], F_SETFD, FD_CLOEXEC);
+        program_out = out[1];
+        break;
+    }
     case Sink::records:
     case Sink::socket:
         if (socketpair(AF_UNIX,
@@ -178,6 +193,9 @@ Result run(const Options& options)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
 
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    const bool stopping = options.stop_every.count() > 0;
+    auto next_stop_or_go = std::chrono::steady_clock::now() + options.stop_every;
+    bool stopped = false;
     std::string buffer(std::size_t{256} * 1024, '\0');
     while (out[0] >= 0 || err[0] >= 0) {
         std::array<pollfd, 3> watch{};
@@ -195,8 +213,18 @@ Result run(const Options& options)
             kill(pid, SIGKILL);
             break;
         }
-        if (poll(watch.data(), count, static_cast<int>(left.count())) < 0 && errno != EINTR)
+        auto wait = left;
+        if (stopping)
+            wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  next_stop_or_go - std::chrono::steady_clock::now()),
+                              std::chrono::milliseconds(0), left);
+        if (poll(watch.data(), count, static_cast<int>(wait.count())) < 0 && errno != EINTR)
             fail("poll");
+        if (stopping && std::chrono::steady_clock::now() >= next_stop_or_go) {
+            stopped = !stopped;
+            kill(pid, stopped ? SIGSTOP : SIGCONT);
+            next_stop_or_go += options.stop_every;
+        }
 
         for (nfds_t i = 0; i < count; ++i) {
             const pollfd& ready = watch[i];
@@ -234,6 +262,8 @@ Result run(const Options& options)
             }
         }
     }
+    if (stopped)
+        kill(pid, SIGCONT);
     close_fd(in[1]);
     close_fd(out[0]);
     close_fd(err[0]);

@@ -19,6 +19,7 @@ enum class Sink {
     socket,   // a stream socket read by the test: not a pipe
     dev_full, // /dev/full: every write fails with ENOSPC
     closed,   // no descriptor 1 at all
+    terminal, // a pseudo-terminal read by the test, its output passed as it is
 };
 
 struct Options {
@@ -26,6 +27,12 @@ struct Options {
     bool input_after_prompt = false; // hold the input back until output shows
     Sink sink = Sink::pipe;
     bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
+    // Sink::pipe made non-blocking, as a parent may hand it over.
+    bool nonblocking = false;
+    // Stops the program with SIGSTOP and continues it with SIGCONT, in
+    // turn, once every `stop_every` while it runs (zero: never), as a job
+    // controller would.
+    std::chrono::milliseconds stop_every{0};
     // Words that start the program, before its own: a tracer, say.
     std::vector<std::string> wrapper;
     // Streams standard output here instead of keeping it; returning false

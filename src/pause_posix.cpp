@@ -1,6 +1,7 @@
 #include "pause.h"
 
-#include <poll.h>
+#include "keys.h"
+
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,18 +14,50 @@
 // whatever program of that name comes first on the PATH.  So the key is read
 // here, straight from the terminal.
 //
+// The pause is for a person who watched the drawing at a terminal and has
+// yet to read it.  When the drawing went elsewhere, or nobody can press a
+// key or interrupt the wait, there is nothing to wait for.
+//
 // The terminal is changed only while the pause waits for the key.  Outside
 // that wait every signal has the action we were started with, and Ctrl-C or
-// Ctrl-Z do what they always do.  During it the signals that would end or
-// stop the program are held: their handlers only note them, and once the
+// Ctrl-Z do what they always do.  During it every signal that would end or
+// stop the program is held: its handler only notes it, and once the
 // terminal is as found again the signal noted is raised anew, so that it
 // ends or stops the program by its own default action.
 
 namespace {
 
-// What ends the program, and Ctrl-Z.
-constexpr int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr std::size_t held_count = sizeof held_signals / sizeof held_signals[0];
+// The signals whose default action ends the program, and can be caught;
+// and those whose default action stops it.  The real-time signals, which
+// also end it, are added as the system numbers them.
+constexpr int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#if defined(SIGPOLL) && (!defined(SIGIO) || SIGPOLL != SIGIO)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+constexpr int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+bool stops(int sig)
+{
+    return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+}
 
 volatile std::sig_atomic_t caught = 0; // the signal noted during the wait, or 0
 volatile std::sig_atomic_t continued = 0;
@@ -33,7 +66,7 @@ extern "C" void note_signal(int sig)
 {
     if (sig == SIGCONT)
         continued = 1;
-    else if (caught == 0 || caught == SIGTSTP)
+    else if (caught == 0 || stops(caught))
         caught = sig; // ending the program outweighs stopping it
 }
 
@@ -46,13 +79,59 @@ struct sigaction noting()
 }
 
 // A signal we were started with ignored, or blocked, is left so.
-bool left_alone(int sig)
+bool left_alone(int sig, const sigset_t& start_mask)
 {
     struct sigaction action = {};
-    sigset_t mask;
     sigaction(sig, nullptr, &action);
-    sigprocmask(SIG_SETMASK, nullptr, &mask);
-    return action.sa_handler == SIG_IGN || sigismember(&mask, sig) == 1;
+    return action.sa_handler == SIG_IGN || sigismember(&start_mask, sig) == 1;
+}
+
+// The signals held during the wait, and the actions they had before it.
+// Static, as a stack must not need room for one action per signal.
+struct Held {
+    sigset_t set;
+    bool ours[NSIG];
+    struct sigaction before[NSIG];
+};
+Held held;
+
+void hold(int sig, const sigset_t& start_mask)
+{
+    if (sig <= 0 || sig >= NSIG || left_alone(sig, start_mask))
+        return;
+    held.ours[sig] = true;
+    sigaddset(&held.set, sig);
+}
+
+// Blocks the signals to hold, then gives each its noting handler, so that
+// none runs until the pause is ready to hear it.
+void hold_signals(const sigset_t& start_mask, bool hears_continue)
+{
+    sigemptyset(&held.set);
+    for (bool& ours : held.ours)
+        ours = false;
+    for (const int sig : ending_signals)
+        hold(sig, start_mask);
+    for (const int sig : stopping_signals)
+        hold(sig, start_mask);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        hold(sig, start_mask);
+
+    sigset_t blocked = held.set;
+    if (hears_continue)
+        sigaddset(&blocked, SIGCONT); // its handler is the pause's own, throughout
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    const struct sigaction note = noting();
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (held.ours[sig])
+            sigaction(sig, &note, &held.before[sig]);
+}
+
+void restore_actions()
+{
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (held.ours[sig])
+            sigaction(sig, &held.before[sig], nullptr);
 }
 
 const char prompt[] = "Press any key to continue . . . ";
@@ -104,9 +183,10 @@ bool wait_for_foreground()
 {
     for (;;) {
         const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-        // -1: not our controlling terminal, which knows no background.
-        if (foreground == -1 || foreground == getpgrp())
+        if (foreground == getpgrp())
             return true;
+        if (foreground == -1)
+            return false;
         const int drained = tcdrain(STDIN_FILENO);
         if (drained != 0 && errno == EINTR)
             continue;
@@ -131,63 +211,12 @@ int write_whole(const char* text, std::size_t size)
     return 0;
 }
 
-// One byte from the terminal, waiting at most `wait_ms` for it.
-bool next_byte(unsigned char& byte, int wait_ms)
-{
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    for (;;) {
-        const int ready = poll(&in, 1, wait_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        const ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        return got == 1;
-    }
-}
-
-// Reads the rest of a key whose first byte is `byte`, so that nothing of an
-// arrow or function key's escape sequence, nor of a character beyond ASCII,
-// is left for the shell.  The rest of a key arrives at once; `soon` only
-// covers a slow line and keeps a lone Escape from waiting for ever.
-void read_rest_of_key(unsigned char byte)
-{
-    constexpr int soon = 50;
-    if (byte == 0x1b) {
-        if (!next_byte(byte, soon))
-            return;
-        if (byte == 'O') {
-            next_byte(byte, soon);
-        } else if (byte == '[') {
-            // Parameter and intermediate bytes up to the final one; the
-            // Linux console's F1 to F5 send a second '[' before theirs.
-            if (!next_byte(byte, soon))
-                return;
-            if (byte == '[') {
-                next_byte(byte, soon);
-                return;
-            }
-            while (!(byte >= 0x40 && byte <= 0x7e) && next_byte(byte, soon)) {}
-        }
-        return;
-    }
-
-    int continuation = 0;
-    if ((byte & 0xe0) == 0xc0)
-        continuation = 1;
-    else if ((byte & 0xf0) == 0xe0)
-        continuation = 2;
-    else if ((byte & 0xf8) == 0xf0)
-        continuation = 3;
-    while (continuation-- > 0 && next_byte(byte, soon)) {}
-}
-
 // Reads one key whole from the terminal taken.  Our signals are let
 // through only inside pselect, which waits for the first byte, so a signal
 // is either noted there or stays pending: none comes between two steps.
-// False: a signal was noted, or the terminal has gone.
+// False: a signal was noted, we were continued after a stop that could not
+// be caught (whoever stopped us may have changed the terminal meanwhile), or
+// the terminal has gone.
 bool read_key(const sigset_t& waiting_mask)
 {
     for (;;) {
@@ -195,7 +224,7 @@ bool read_key(const sigset_t& waiting_mask)
         FD_ZERO(&ready);
         FD_SET(STDIN_FILENO, &ready);
         const int n = pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &waiting_mask);
-        if (caught != 0)
+        if (caught != 0 || continued != 0)
             return false;
         if (n < 0 && errno == EINTR)
             continue;
@@ -213,30 +242,16 @@ enum class Wait { key, again, cannot };
 
 // The wait itself: the terminal taken, one key, the terminal given back.  A
 // signal noted meanwhile acts only after that, by its default action: it
-// ends the program here, or stops it until it is continued, and then the
-// wait is to be started again.
-Wait wait_for_key()
+// ends the program here, or stops it until it is continued.  Then, and
+// after any other continue, the wait is to be started again.
+Wait wait_for_key(bool hears_continue)
 {
     sigset_t start_mask;
-    sigset_t held;
     sigprocmask(SIG_SETMASK, nullptr, &start_mask);
-    sigemptyset(&held);
-    struct sigaction before[held_count] = {};
-    bool ours[held_count] = {};
-    for (std::size_t i = 0; i < held_count; ++i) {
-        ours[i] = !left_alone(held_signals[i]);
-        if (ours[i])
-            sigaddset(&held, held_signals[i]);
-    }
-    // Blocked before a handler is in place, so that none runs until the
-    // pause is ready to hear it.
-    sigprocmask(SIG_BLOCK, &held, nullptr);
-    const struct sigaction note = noting();
-    for (std::size_t i = 0; i < held_count; ++i)
-        if (ours[i])
-            sigaction(held_signals[i], &note, &before[i]);
+    hold_signals(start_mask, hears_continue);
 
     caught = 0;
+    continued = 0;
     bool key = false;
     bool again = false;
     if (take_terminal()) {
@@ -247,31 +262,37 @@ Wait wait_for_key()
         again = errno == EINTR;
     }
 
-    for (std::size_t i = 0; i < held_count; ++i)
-        if (ours[i])
-            sigaction(held_signals[i], &before[i], nullptr);
+    restore_actions();
     const int sig = caught;
-    continued = 0;
     if (sig != 0)
         std::raise(sig);
     sigprocmask(SIG_SETMASK, &start_mask, nullptr); // a signal noted acts here
-    if (sig == SIGTSTP || again)
+    // Still here after a signal: it stopped us and we were continued, or
+    // its default action here is to do nothing.
+    if (sig != 0)
         return Wait::again;
-    return key ? Wait::key : Wait::cannot;
+    if (key)
+        return Wait::key;
+    return again || continued != 0 ? Wait::again : Wait::cannot;
 }
 
 } // namespace
 
 int pause_console()
 {
-    // Nobody is there to press a key, and piped output stays clean.
-    if (!isatty(STDIN_FILENO))
+    // Nobody is there to read the drawing and press a key: standard input or
+    // output is not a terminal, or the terminal is not our controlling one,
+    // so that no key there can interrupt us.  Piped output stays clean.
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetpgrp(STDIN_FILENO) == -1)
         return 0;
 
-    // Tells whether a stop really happened: an orphaned process group is
-    // refused one.  No SA_RESTART, so that a continued tcdrain returns.
+    // Tells whether a stop really happened (an orphaned process group is
+    // refused one), and when we were continued after a stop we could not
+    // see.  No SA_RESTART, so that a continued tcdrain returns.
     struct sigaction before_continue = {};
-    const bool hears_continue = !left_alone(SIGCONT);
+    sigset_t start_mask;
+    sigprocmask(SIG_SETMASK, nullptr, &start_mask);
+    const bool hears_continue = !left_alone(SIGCONT, start_mask);
     if (hears_continue) {
         const struct sigaction note = noting();
         sigaction(SIGCONT, &note, &before_continue);
@@ -282,13 +303,13 @@ int pause_console()
     bool show_prompt = true;
     while (wait_for_foreground()) {
         // Written with the terminal as found, so that a signal the write
-        // raises (SIGPIPE, SIGXFSZ) cannot leave it changed.
+        // raises cannot leave it changed.
         if (show_prompt) {
             const int failed = write_whole(prompt, sizeof prompt - 1);
             error = error != 0 ? error : failed;
             prompted = true;
         }
-        if (wait_for_key() != Wait::again)
+        if (wait_for_key(hears_continue) != Wait::again)
             break;
         // Continued: the prompt again, as a shell brings a job back with
         // nothing but its name on the screen.

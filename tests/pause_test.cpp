@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         Key{"\r", 0, "Enter with carriage returns ignored", 0, {ignores_return}},
         Key{"\x03", 0, "Ctrl-C", SIGINT, {}}, Key{"\x1c", 0, "Ctrl-backslash", SIGQUIT, {}},
         Key{"", SIGTERM, "SIGTERM", SIGTERM, {}}, Key{"", SIGHUP, "SIGHUP", SIGHUP, {}},
+        Key{"", SIGUSR1, "SIGUSR1", SIGUSR1, {}}, Key{"", SIGALRM, "SIGALRM", SIGALRM, {}},
         Key{"\x03", 0, "Ctrl-C ignored at start", 0, {nullptr, SIGINT}, "x"},
         Key{"\x1c", 0, "Ctrl-backslash ignored at start", 0, {nullptr, SIGQUIT}, "x"},
         Key{"\x1a", 0, "Ctrl-Z ignored at start", 0, {nullptr, SIGTSTP}, "x"}),
@@ -244,11 +249,12 @@ TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
     }
 }
 
-TEST_F(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
+TEST_F(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
 {
-    // SIGSTOP cannot be caught, so the job stops with the terminal taken and
-    // goes on waiting in the background.  Ended there, it must put the
-    // terminal back without being stopped for trying.
+    // SIGSTOP cannot be caught, so the job stops with the terminal taken.
+    // Continued in the background, it must put the terminal back without
+    // being stopped for trying, and then stop, as it would for using the
+    // terminal from there, until it is brought back or ended.
     term::Session session;
     ASSERT_TRUE(waiting_at_the_pause(session));
     session.signal_foreground(SIGSTOP);
@@ -256,12 +262,72 @@ TEST_F(JobControl, EndedInTheBackgroundItStillGivesTheTerminalBack)
     ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
     ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
     session.command("bg");
-    ASSERT_TRUE(session.still_running_after(300ms)) << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, 10s)) << "it went on in the background";
+    EXPECT_TRUE(report.stopped() && WSTOPSIG(report.status) == SIGTTOU)
+        << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
     session.command("kill 15");
     ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
     EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
+
+// Every way a job is stopped at the pause, then brought back with fg: under
+// a shell that puts its own settings back while the job is stopped, as
+// bash does, and under one that leaves them, as dash does.  A stop the
+// program can catch gives the terminal back first; SIGSTOP cannot be
+// caught, so the terminal stays taken while stopped.  Either way, once
+// continued, the pause says again that it waits, takes the terminal again
+// and waits for one key, unechoed, and gives the terminal back as found.
+struct Stop {
+    const char* keys; // typed to stop it, or else
+    int sent;         // sent to the foreground
+    bool leaves_stopped_settings;
+    const char* what;
+};
+
+class StopsAtThePause : public AtATerminal<::testing::TestWithParam<Stop>> {};
+
+TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
+{
+    const Stop& c = GetParam();
+    const int sig = c.sent != 0 ? c.sent : SIGTSTP;
+    term::Start start;
+    start.leaves_stopped_settings = c.leaves_stopped_settings;
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+    if (c.sent != 0)
+        session.signal_foreground(c.sent);
+    else
+        session.type(c.keys);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << c.what << ": " << visible(session.screen());
+    ASSERT_TRUE(report.stopped() && WSTOPSIG(report.status) == sig)
+        << c.what << ": wait status " << report.status;
+    if (sig != SIGSTOP) {
+        EXPECT_TRUE(report.settings_kept) << c.what << ": stopped with the terminal changed";
+    }
+
+    session.command("fg");
+    ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+        << c.what << ": no prompt after fg: " << visible(session.screen());
+    ASSERT_TRUE(session.in_key_mode(10s)) << c.what << ": the terminal was not taken again";
+    ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
+    session.type("x");
+    ASSERT_TRUE(session.next_report(report, 10s)) << c.what << ": " << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << c.what << ": wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << c.what << ": the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0) << c.what << ": the key was left for the shell";
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << c.what << ": echoed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangle, StopsAtThePause,
+    ::testing::Values(Stop{"\x1a", 0, true, "Ctrl-Z under a shell that leaves the settings"},
+                      Stop{"", SIGTTOU, false, "SIGTTOU"}, Stop{"", SIGTTIN, false, "SIGTTIN"},
+                      Stop{"", SIGSTOP, false, "SIGSTOP under a shell that puts its settings back"},
+                      Stop{"", SIGSTOP, true, "SIGSTOP under a shell that leaves the settings"}),
+    case_name<Stop>);
 
 // The screen as a person sees it: without the escape sequences that move
 // the cursor or hide it, and with line ends as plain "\n".
@@ -323,12 +389,40 @@ TEST(Triangle, CommandProcessorPauseAtAConsole)
         << "more than the rows was drawn: " << visible(seen);
 }
 
-// The pause's own prompt written to a reader that has gone: with SIGPIPE
-// at its default the write ends the program, which must not have changed
-// the terminal yet; with SIGPIPE ignored it is a write error like any other.
-class PausePrompt : public AtATerminal<::testing::Test> {};
+// With the drawing gone elsewhere than the terminal there is nothing on the
+// screen to read: the program ends after the drawing, writes nothing after
+// the rows, and leaves the terminal and what is typed at it alone.
+class OutputElsewhere : public AtATerminal<::testing::Test> {};
 
-TEST_F(PausePrompt, ToAReaderGone)
+TEST_F(OutputElsewhere, NoPause)
+{
+    for (const bool through_pipe : {false, true}) {
+        SCOPED_TRACE(through_pipe ? "standard output a pipe" : "standard output a file");
+        const std::string file =
+            ::testing::TempDir() + "triangle-out-" + std::to_string(getpid()) + ".txt";
+        term::Start start;
+        start.out_file = file.c_str();
+        start.through_pipe = through_pipe;
+        term::Session session(start);
+        session.type("3\n");
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, 10s)) << "it waited: " << visible(session.screen());
+        EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(report.leftover, 0);
+        EXPECT_EQ(session.screen().find(pause_prompt), std::string::npos)
+            << visible(session.screen());
+        std::ifstream written(file, std::ios::binary);
+        const std::string out{std::istreambuf_iterator<char>(written), {}};
+        EXPECT_EQ(out, prompt + rows(3)) << visible(out);
+        std::remove(file.c_str());
+    }
+}
+
+// The rows to a pipe whose reader has gone: with SIGPIPE at its default the
+// write ends the program, and with SIGPIPE ignored it is a write error like
+// any other; either way there is no pause, and the terminal is as found.
+TEST_F(OutputElsewhere, ReaderGone)
 {
     for (const int ignored : {0, SIGPIPE}) {
         SCOPED_TRACE(ignored != 0 ? "SIGPIPE ignored" : "SIGPIPE at its default");
@@ -337,11 +431,7 @@ TEST_F(PausePrompt, ToAReaderGone)
         start.ignored = ignored;
         term::Session session(start);
         ASSERT_TRUE(session.shows("@reader-gone", 10s)) << visible(session.screen());
-        session.type("0\n");
-        if (ignored != 0) {
-            ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
-            session.type("x");
-        }
+        session.type("3\n");
         term::Report report;
         ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
         if (ignored != 0) {
@@ -354,7 +444,26 @@ TEST_F(PausePrompt, ToAReaderGone)
             EXPECT_TRUE(report.killed_by(SIGPIPE)) << "wait status " << report.status;
         }
         EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(session.screen().find(pause_prompt), std::string::npos)
+            << visible(session.screen());
     }
+}
+
+// In a session of its own (setsid) the terminal is not the program's
+// controlling terminal: no key there can interrupt it, so it must not wait
+// for one, nor take the terminal from the shell that still reads it.
+TEST_F(OutputElsewhere, NoPauseWithoutAControllingTerminal)
+{
+    term::Start start;
+    start.own_session = true;
+    term::Session session(start);
+    session.type("3\n");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, 10s)) << "it waited: " << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n@report"), std::string::npos)
+        << visible(session.screen());
 }
 
 } // namespace

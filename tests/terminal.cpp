@@ -2,6 +2,7 @@
 
 #include "process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -53,7 +54,10 @@ int unread_input()
 [[noreturn]] void run_program(const std::vector<std::string>& command, const Start& start, int out,
                               int go)
 {
-    setpgid(0, 0);
+    if (start.own_session)
+        setsid();
+    else
+        setpgid(0, 0);
     // Until the stand-in has made us its foreground job and said so.
     char nothing = 0;
     static_cast<void>(read(go, &nothing, 1));
@@ -120,8 +124,32 @@ bool carry_out(const std::string& line, pid_t program)
 
     int out[2] = {-1, -1};
     int go[2] = {-1, -1};
-    if ((start.reader_gone && pipe(out) != 0) || pipe(go) != 0)
+    const bool piped = start.reader_gone || start.through_pipe;
+    if ((piped && pipe(out) != 0) || pipe(go) != 0)
         _exit(126);
+    if (start.out_file != nullptr && !start.through_pipe) {
+        out[1] = open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out[1] < 0)
+            _exit(126);
+    }
+    pid_t reader = -1;
+    if (start.through_pipe) {
+        // A reader of its own, as `cat > file` at the end of a pipeline.
+        reader = fork();
+        if (reader == 0) {
+            close(out[1]);
+            close(go[0]);
+            close(go[1]);
+            const int file = open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            char some[4096];
+            ssize_t n = 0;
+            while ((n = read(out[0], some, sizeof some)) > 0)
+                static_cast<void>(write(file, some, static_cast<std::size_t>(n)));
+            _exit(0);
+        }
+        close(out[0]);
+        out[0] = -1;
+    }
     const pid_t program = fork();
     if (program == 0) {
         close(go[1]);
@@ -132,13 +160,16 @@ bool carry_out(const std::string& line, pid_t program)
     close(go[0]);
     running_job = program;
     std::signal(SIGTERM, end_stand_in);
-    setpgid(program, program);
-    tcsetpgrp(STDIN_FILENO, program);
+    if (!start.own_session) { // a group leader could not make a session of its own
+        setpgid(program, program);
+        tcsetpgrp(STDIN_FILENO, program);
+    }
     say("@job %d\n", program); // the program may write once this is on the screen
     close(go[1]);
+    if (out[1] >= 0)
+        close(out[1]);
     if (start.reader_gone) {
         // A reader that takes the prompt, as `head -c 6` would, and goes.
-        close(out[1]);
         char some[64];
         static_cast<void>(read(out[0], some, sizeof some));
         close(out[0]);
@@ -146,6 +177,7 @@ bool carry_out(const std::string& line, pid_t program)
     }
 
     bool in_foreground = true;
+    std::string typed_so_far;
     for (;;) {
         int status = 0;
         const pid_t changed = waitpid(program, &status, WUNTRACED | (in_foreground ? 0 : WNOHANG));
@@ -158,11 +190,14 @@ bool carry_out(const std::string& line, pid_t program)
             tcgetattr(STDIN_FILENO, &now);
             const int kept = same_settings(before, now) ? 1 : 0;
             if (!WIFSTOPPED(status)) {
+                if (reader > 0)
+                    waitpid(reader, nullptr, 0);
                 say("@report status=%d kept=%d leftover=%d\n", status, kept, unread_input());
                 _exit(0);
             }
             say("@report status=%d kept=%d leftover=%d\n", status, kept, -1);
-            tcsetattr(STDIN_FILENO, TCSANOW, &before);
+            if (!start.leaves_stopped_settings)
+                tcsetattr(STDIN_FILENO, TCSANOW, &before);
         }
         if (in_foreground)
             continue;
@@ -172,14 +207,17 @@ bool carry_out(const std::string& line, pid_t program)
         pollfd typed{STDIN_FILENO, POLLIN, 0};
         if (poll(&typed, 1, 20) <= 0)
             continue;
-        char line[64];
-        const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
+        // A line at a time, even where the terminal was left out of line mode.
+        char some[64];
+        const ssize_t n = read(STDIN_FILENO, some, sizeof some);
         if (n <= 0)
             _exit(1);
-        std::string command_line(line, static_cast<std::size_t>(n));
-        while (!command_line.empty() &&
-               (command_line.back() == '\n' || command_line.back() == '\r'))
-            command_line.pop_back();
+        typed_so_far.append(some, static_cast<std::size_t>(n));
+        const std::size_t end = typed_so_far.find_first_of("\r\n");
+        if (end == std::string::npos)
+            continue;
+        const std::string command_line = typed_so_far.substr(0, end);
+        typed_so_far.clear();
         if (!carry_out(command_line, program))
             say("@unknown command\n");
         in_foreground = command_line == "fg";

@@ -22,6 +22,17 @@ struct Start {
     // came through it, instead of the terminal.  The stand-in says
     // "@reader-gone" when it has closed its end.
     bool reader_gone = false;
+    // Standard output the file at this path instead of the terminal, or,
+    // with `through_pipe`, a pipe whose reader copies all of it there.
+    const char* out_file = nullptr;
+    bool through_pipe = false;
+    // The program in a session of its own (setsid), for which the terminal
+    // is not the controlling terminal: no key there can signal it.
+    bool own_session = false;
+    // While the program is stopped the stand-in leaves the terminal as the
+    // program left it, as dash does, instead of putting its own settings
+    // back, as bash does.
+    bool leaves_stopped_settings = false;
 };
 
 // What the stand-in saw happen to the program: it stopped, or it ended.

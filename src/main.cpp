@@ -1,14 +1,19 @@
+#include "options.h"
 #include "pause.h"
+#include "report.h"
 #include "rows.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 
-int main()
+int main(int argc, char* argv[])
 {
+    // --help and --version are answered, and what is not understood is
+    // said, without drawing anything.
+    if (const int status = answer_arguments(argc, argv); status != keep_drawing)
+        return status;
+
     // Streams with buffers of their own rather than stdio's.  std::cin
     // stays tied to std::cout, so the prompt still shows before the read.
     std::ios::sync_with_stdio(false);
@@ -37,9 +42,7 @@ int main()
     if (write_error == 0)
         write_error = pause_error;
 
-    if (write_error != 0) {
-        std::fprintf(stderr, "triangle: write error: %s\n", std::strerror(write_error));
-        return 1;
-    }
+    if (write_error != 0)
+        return report_write_error(write_error);
     return 0;
 }

@@ -170,6 +170,7 @@ Result run(const Options& options)
     std::vector<std::string> command = options.wrapper;
     for (std::string& word : program_command())
         command.push_back(std::move(word));
+    command.insert(command.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv = argv_of(command);
 
     pid_t pid = 0;

@@ -35,6 +35,8 @@ struct Options {
     std::chrono::milliseconds stop_every{0};
     // Words that start the program, before its own: a tracer, say.
     std::vector<std::string> wrapper;
+    std::vector<std::string> args; // the program's own arguments
+
     // Streams standard output here instead of keeping it; returning false
     // closes the reading end, as a reader that has had enough would.
     std::function<bool(std::string_view)> consume;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 // Every row is made of pieces of one line: a block of spaces, then a block
-// of asterisks and a newline.  The line is filled once, before the first
+// of asterisks and the system's line end.  The line is filled once, before the first
 // row, and never written again, so that a piece can be handed to the system
 // by reference (a pipe may hold on to its pages long after the call), and
 // memory stays the same whatever the height.
@@ -17,13 +17,15 @@ constexpr std::size_t block = std::size_t{64} * 1024;
 
 // In static storage, not on the stack, where any filter's stack limit must
 // hold it.  Page-aligned, so that a piece spans as few pages as it can.
-alignas(4096) inline char bytes[2 * block + 1];
+alignas(4096) inline char bytes[2 * block + 2];
 inline char* const spaces_end = bytes + block;
 inline char* const newline = bytes + 2 * block;
+inline std::size_t end_size = 1;
 
 // Fills as much of the line as the rows of a triangle `height` rows high
-// take: the spaces of its first row and the asterisks of its last.
-inline void fill(int height)
+// take: the spaces of its first row and the asterisks of its last, and
+// `end`, the line end, "\n" or "\r\n".
+inline void fill(int height, const char* end)
 {
     if (height <= 0)
         return;
@@ -32,7 +34,8 @@ inline void fill(int height)
     const auto stars = static_cast<std::size_t>(std::min(2 * std::int64_t{height} - 1, most));
     std::memset(spaces_end - spaces, ' ', spaces);
     std::memset(newline - stars, '*', stars);
-    *newline = '\n';
+    end_size = std::strlen(end);
+    std::memcpy(newline, end, end_size);
 }
 
 // Hands `take` the pieces of a row in order, each as a pointer and a size,
@@ -50,7 +53,7 @@ bool for_each_piece(std::int64_t spaces, std::int64_t stars, Take&& take)
     for (; stars > whole; stars -= whole)
         if (!take(static_cast<const char*>(spaces_end), block))
             return false;
-    return take(newline - stars, static_cast<std::size_t>(stars) + 1);
+    return take(newline - stars, static_cast<std::size_t>(stars) + end_size);
 }
 
 } // namespace line

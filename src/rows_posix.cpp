@@ -85,7 +85,7 @@ int send(iovec* piece, int count, bool splice)
 
 void start_rows(int height)
 {
-    line::fill(height);
+    line::fill(height, "\n");
     pieces_per_call = static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), 16L, long{batch_size}));
     // The last row is the longest: 2 * height - 1 asterisks and a newline.
     if (2 * std::int64_t{height} >= splice_from)

@@ -87,10 +87,10 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
     }
     EXPECT_GE(check.bytes_seen(), c.stop_after) << c.what;
     if (windows_target) {
-        // No SIGPIPE there: the write fails, and that is reported.
+        // No SIGPIPE there: the write fails, and that is reported in the
+        // words a POSIX program uses.
         EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
-        EXPECT_EQ(run.err.rfind("triangle: write error: ", 0), 0U) << visible(run.err);
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << visible(run.err);
+        EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: Broken pipe\n") << c.what;
     } else {
         EXPECT_TRUE(run.killed_by(SIGPIPE)) << c.what << ": " << run.describe();
         EXPECT_EQ(run.err, "") << c.what;
@@ -281,8 +281,8 @@ class WriteFailures : public ::testing::TestWithParam<WriteFailure> {};
 
 TEST_P(WriteFailures, ReportOneLineAndFail)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: these sinks are POSIX descriptors";
+    // On Windows, too, whatever the system calls the error, the message
+    // names it as a POSIX program would.
     const WriteFailure& c = GetParam();
     // At the largest height a program that drew on after the failure would
     // take hours; this one ends at once.  The time allowed is far beyond
@@ -298,7 +298,8 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
         }
         const proc::Result run = proc::run(options);
         EXPECT_TRUE(run.exited_with(1)) << c.what << ", input " << input << ": " << run.describe();
-        EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
+        EXPECT_EQ(with_posix_line_ends(run.err),
+                  std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
             << c.what << ", input " << input;
     }
 }

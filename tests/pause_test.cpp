@@ -350,44 +350,81 @@ std::string seen_on(std::string_view screen)
     return seen;
 }
 
-TEST(Triangle, CommandProcessorPauseAtAConsole)
+// The Windows program at a console: the rows show exactly, then the words
+// of PAUSE, which waits for a key.  At 4097 the last rows are longer than
+// the most the program hands a console in one write, so they go in several
+// writes; the console is wider than they are, so that none wraps, and they
+// show on the screen as they are.  The console of wine draws slowly: the
+// larger drawing takes it a minute or two.
+struct Console {
+    int height;
+    unsigned short columns;
+    std::chrono::seconds limit;
+    const char* what;
+};
+
+class CommandProcessorPause : public ::testing::TestWithParam<Console> {};
+
+TEST_P(CommandProcessorPause, AtAConsole)
 {
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    const Console& c = GetParam();
     // wine starts slowly; nothing here measures it.
     constexpr auto wine_limit = 60s;
-    const std::string drawing = "  *\n ***\n*****\n";
-    term::Session session;
+    const std::string drawing = with_posix_line_ends(rows(c.height));
+    term::Start start;
+    start.columns = c.columns;
+    term::Session session(start);
     // The console reads keys as they come, so Enter is what a terminal
     // sends for it, a carriage return, typed once the console has taken the
     // terminal.
     ASSERT_TRUE(session.shows(prompt, wine_limit)) << visible(session.screen());
     ASSERT_TRUE(session.in_key_mode(wine_limit)) << "the console kept line mode";
-    session.type("3\r");
-    const auto drawn = [&] { return seen_on(session.screen()).find(drawing); };
-    ASSERT_TRUE(session.shows("*****", wine_limit)) << visible(session.screen());
-    ASSERT_NE(drawn(), std::string::npos) << visible(seen_on(session.screen()));
+    session.type(std::to_string(c.height) + "\r");
 
     // The words of PAUSE, whatever they are, follow the rows; and then it
-    // waits for a key, well after it has said so.
+    // waits for a key, well after it has said so.  Only the end of the
+    // screen is looked at while it draws.
     const auto words_shown = [&] {
-        const std::string seen = seen_on(session.screen());
-        const std::size_t after = drawn() + drawing.size();
-        return seen.find_first_not_of(" \n", after) != std::string::npos;
+        const std::string_view screen = session.screen();
+        const std::string tail =
+            seen_on(screen.substr(screen.size() > 100000 ? screen.size() - 100000 : 0));
+        const std::size_t last_star = tail.rfind('*');
+        return last_star != std::string::npos &&
+               tail.find_first_not_of(" \n", last_star + 1) != std::string::npos;
     };
-    for (auto waited = 0ms; !words_shown() && waited < wine_limit; waited += 100ms)
-        ASSERT_TRUE(session.still_running_after(100ms)) << visible(session.screen());
-    ASSERT_TRUE(words_shown()) << "nothing after the rows: " << visible(session.screen());
+    const auto deadline = std::chrono::steady_clock::now() + c.limit;
+    while (!words_shown() && std::chrono::steady_clock::now() < deadline)
+        ASSERT_TRUE(session.still_running_after(100ms))
+            << visible(session.screen().substr(0, 2000));
+    ASSERT_TRUE(words_shown()) << "nothing after the rows: "
+                               << visible(session.screen().substr(0, 2000));
     ASSERT_TRUE(session.still_running_after(2s)) << "did not wait for a key";
 
+    // On the screen: the prompt, the height typed, its line end, the rows.
+    const std::string seen = seen_on(session.screen());
+    const std::string typed = prompt + std::to_string(c.height) + "\n";
+    const std::size_t typed_at = seen.find(typed);
+    ASSERT_NE(typed_at, std::string::npos) << visible(seen.substr(0, 2000));
+    const std::string shown = prompt + seen.substr(typed_at + typed.size());
+    EXPECT_EQ(shown.compare(0, prompt.size() + drawing.size(), prompt + drawing), 0)
+        << "the rows are not on the screen as drawn: " << first_difference(shown, drawing);
     session.type("x");
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, wine_limit)) << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, wine_limit))
+        << visible(session.screen().substr(0, 2000));
     EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
-    const std::string seen = seen_on(session.screen());
-    EXPECT_EQ(seen.find('*', drawn() + drawing.size()), std::string::npos)
-        << "more than the rows was drawn: " << visible(seen);
+    EXPECT_EQ(seen_on(session.screen()).find('*', typed_at + typed.size() + drawing.size()),
+              std::string::npos)
+        << "more than the rows was drawn";
 }
+
+INSTANTIATE_TEST_SUITE_P(Triangle, CommandProcessorPause,
+                         ::testing::Values(Console{3, 0, 60s, "height 3"},
+                                           Console{4097, 8200, 400s,
+                                                   "rows longer than one console write"}),
+                         case_name<Console>);
 
 // With the drawing gone elsewhere than the terminal there is nothing on the
 // screen to read: the program ends after the drawing, writes nothing after

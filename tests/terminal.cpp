@@ -244,7 +244,8 @@ bool Report::killed_by(int sig) const
 Session::Session(const Start& start)
 {
     const std::vector<std::string> command = proc::program_command();
-    stand_in_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    winsize size{40, start.columns, 0, 0};
+    stand_in_ = forkpty(&master_, nullptr, nullptr, start.columns != 0 ? &size : nullptr);
     if (stand_in_ < 0)
         throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (stand_in_ == 0)

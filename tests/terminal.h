@@ -33,6 +33,8 @@ struct Start {
     // program left it, as dash does, instead of putting its own settings
     // back, as bash does.
     bool leaves_stopped_settings = false;
+    // The terminal's width (0: as a new one has it), 40 lines high.
+    unsigned short columns = 0;
 };
 
 // What the stand-in saw happen to the program: it stopped, or it ended.

@@ -56,7 +56,10 @@ constexpr int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 bool stops(int sig)
 {
-    return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+    for (const int stopping : stopping_signals)
+        if (sig == stopping)
+            return true;
+    return false;
 }
 
 volatile std::sig_atomic_t caught = 0; // the signal noted during the wait, or 0

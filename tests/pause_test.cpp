@@ -431,6 +431,22 @@ INSTANTIATE_TEST_SUITE_P(Triangle, CommandProcessorPause,
 // the rows, and leaves the terminal and what is typed at it alone.
 class OutputElsewhere : public AtATerminal<::testing::Test> {};
 
+// Gives the program a height of 3 and sees it end by itself, with status 0,
+// the terminal's settings as found and no pause prompt on the screen.
+::testing::AssertionResult ends_without_pausing(term::Session& session, term::Report& report)
+{
+    session.type("3\n");
+    if (!session.next_report(report, 10s))
+        return ::testing::AssertionFailure() << "it waited: " << visible(session.screen());
+    if (!report.exited_with(0))
+        return ::testing::AssertionFailure() << "wait status " << report.status;
+    if (!report.settings_kept)
+        return ::testing::AssertionFailure() << "the terminal's settings were changed";
+    if (session.screen().find(pause_prompt) != std::string::npos)
+        return ::testing::AssertionFailure() << "it paused: " << visible(session.screen());
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(OutputElsewhere, NoPause)
 {
     for (const bool through_pipe : {false, true}) {
@@ -441,14 +457,9 @@ TEST_F(OutputElsewhere, NoPause)
         start.out_file = file.c_str();
         start.through_pipe = through_pipe;
         term::Session session(start);
-        session.type("3\n");
         term::Report report;
-        ASSERT_TRUE(session.next_report(report, 10s)) << "it waited: " << visible(session.screen());
-        EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
-        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        ASSERT_TRUE(ends_without_pausing(session, report));
         EXPECT_EQ(report.leftover, 0);
-        EXPECT_EQ(session.screen().find(pause_prompt), std::string::npos)
-            << visible(session.screen());
         std::ifstream written(file, std::ios::binary);
         const std::string out{std::istreambuf_iterator<char>(written), {}};
         EXPECT_EQ(out, prompt + rows(3)) << visible(out);
@@ -494,11 +505,8 @@ TEST_F(OutputElsewhere, NoPauseWithoutAControllingTerminal)
     term::Start start;
     start.own_session = true;
     term::Session session(start);
-    session.type("3\n");
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, 10s)) << "it waited: " << visible(session.screen());
-    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
-    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    ASSERT_TRUE(ends_without_pausing(session, report));
     EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n@report"), std::string::npos)
         << visible(session.screen());
 }

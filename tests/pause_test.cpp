@@ -329,17 +329,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"", SIGSTOP, true, "SIGSTOP under a shell that leaves the settings"}),
     case_name<Stop>);
 
-// The screen as a person sees it: without the escape sequences that move
-// the cursor or hide it, and with line ends as plain "\n".
+// The screen as a person sees it: without the escape sequences that hide
+// the cursor or erase a line's end, and with line ends as plain "\n".  The
+// console of wine draws a run of blanks by moving the cursor forward over
+// them, so that move is seen as the blanks it passes.
 std::string seen_on(std::string_view screen)
 {
     std::string seen;
     for (std::size_t i = 0; i < screen.size(); ++i) {
         const char c = screen[i];
         if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
-            i += 2;
+            const std::size_t from = i += 2;
             while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7e))
                 ++i;
+            if (i < screen.size() && screen[i] == 'C') {
+                const std::string count(screen.substr(from, i - from));
+                seen.append(count.empty() ? 1 : std::stoul(count), ' ');
+            }
         } else if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == ']') {
             while (i < screen.size() && screen[i] != '\a')
                 ++i;

@@ -6,10 +6,12 @@
 #include <cstring>
 
 // Every row is made of pieces of one line: a block of spaces, then a block
-// of asterisks and the system's line end.  The line is filled once, before the first
-// row, and never written again, so that a piece can be handed to the system
-// by reference (a pipe may hold on to its pages long after the call), and
-// memory stays the same whatever the height.
+// of asterisks and the system's line end.  The line is filled once, before
+// the first row, so that memory stays the same whatever the height.  On
+// POSIX it is never written again, so that a piece can be handed to the
+// system by reference: a pipe may hold on to its pages long after the call.
+// (On Windows, where every write copies, a row's line end moves within it:
+// see rows_windows.cpp.)
 
 namespace line {
 

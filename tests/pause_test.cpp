@@ -22,6 +22,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// How long a test waits for what must come: many times what it takes, as a
+// machine running many tests on few processors may be slow to get there.
+constexpr auto patience = 30s;
 using namespace expect;
 using expect::operator<<;
 
@@ -89,7 +93,7 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
 
     // What is left of the height's line is not the key.
     session.type("3 and the rest\n");
-    ASSERT_TRUE(session.shows(pause_prompt, 10s)) << visible(session.screen());
+    ASSERT_TRUE(session.shows(pause_prompt, patience)) << visible(session.screen());
     EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
         << visible(session.screen());
     ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
@@ -103,7 +107,8 @@ TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
         session.type(key.then);
     }
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, 10s)) << key.what << ": " << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience))
+        << key.what << ": " << visible(session.screen());
     if (key.ends_by != 0)
         EXPECT_TRUE(report.killed_by(key.ends_by)) << key.what << ": wait status " << report.status;
     else
@@ -152,7 +157,7 @@ class JobControl : public AtATerminal<::testing::Test> {};
 {
     session.type("\x1a");
     term::Report report;
-    if (!session.next_report(report, 10s))
+    if (!session.next_report(report, patience))
         return ::testing::AssertionFailure()
                << "Ctrl-Z did not stop it: " << visible(session.screen());
     if (!report.stopped() || WSTOPSIG(report.status) != SIGTSTP)
@@ -166,7 +171,7 @@ class JobControl : public AtATerminal<::testing::Test> {};
 ::testing::AssertionResult waiting_at_the_pause(term::Session& session)
 {
     session.type("3\n");
-    if (!session.shows(pause_prompt, 10s))
+    if (!session.shows(pause_prompt, patience))
         return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
     if (!session.still_running_after(300ms))
         return ::testing::AssertionFailure() << "did not wait for a key";
@@ -189,7 +194,7 @@ TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
         session.command("fg");
         // The shell puts its own settings back while the job is stopped:
         // the pause must take the terminal again, and say it waits.
-        ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+        ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
             << "round " << round << ": no prompt after fg: " << visible(session.screen());
         ASSERT_TRUE(session.still_running_after(300ms)) << "round " << round;
         if (round == 1) {
@@ -198,7 +203,7 @@ TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
     }
     session.type("x");
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
     EXPECT_EQ(report.leftover, 0);
@@ -211,7 +216,7 @@ TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
     ASSERT_TRUE(stopped_at_the_pause(session));
     session.command("kill 15");
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
@@ -225,7 +230,7 @@ TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
         session.command("bg");
         const std::size_t bg_at = session.reported_up_to();
         term::Report report;
-        ASSERT_TRUE(session.next_report(report, 10s)) << "it went on in the background";
+        ASSERT_TRUE(session.next_report(report, patience)) << "it went on in the background";
         EXPECT_TRUE(report.stopped() &&
                     (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
             << "wait status " << report.status;
@@ -235,12 +240,12 @@ TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
 
         session.command(then);
         if (std::string_view(then) == "fg") {
-            ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+            ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
                 << visible(session.screen());
             ASSERT_TRUE(session.still_running_after(300ms));
             session.type("x");
         }
-        ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
         if (std::string_view(then) == "fg")
             EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
         else
@@ -259,15 +264,15 @@ TEST_F(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
     ASSERT_TRUE(waiting_at_the_pause(session));
     session.signal_foreground(SIGSTOP);
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
     session.command("bg");
-    ASSERT_TRUE(session.next_report(report, 10s)) << "it went on in the background";
+    ASSERT_TRUE(session.next_report(report, patience)) << "it went on in the background";
     EXPECT_TRUE(report.stopped() && WSTOPSIG(report.status) == SIGTTOU)
         << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
     session.command("kill 15");
-    ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
@@ -301,7 +306,8 @@ TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
     else
         session.type(c.keys);
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, 10s)) << c.what << ": " << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience))
+        << c.what << ": " << visible(session.screen());
     ASSERT_TRUE(report.stopped() && WSTOPSIG(report.status) == sig)
         << c.what << ": wait status " << report.status;
     if (sig != SIGSTOP) {
@@ -309,12 +315,13 @@ TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
     }
 
     session.command("fg");
-    ASSERT_TRUE(session.shows(pause_prompt, 10s, session.reported_up_to()))
+    ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
         << c.what << ": no prompt after fg: " << visible(session.screen());
-    ASSERT_TRUE(session.in_key_mode(10s)) << c.what << ": the terminal was not taken again";
+    ASSERT_TRUE(session.in_key_mode(patience)) << c.what << ": the terminal was not taken again";
     ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
     session.type("x");
-    ASSERT_TRUE(session.next_report(report, 10s)) << c.what << ": " << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience))
+        << c.what << ": " << visible(session.screen());
     EXPECT_TRUE(report.exited_with(0)) << c.what << ": wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << c.what << ": the terminal's settings were changed";
     EXPECT_EQ(report.leftover, 0) << c.what << ": the key was left for the shell";
@@ -442,7 +449,7 @@ class OutputElsewhere : public AtATerminal<::testing::Test> {};
 ::testing::AssertionResult ends_without_pausing(term::Session& session, term::Report& report)
 {
     session.type("3\n");
-    if (!session.next_report(report, 10s))
+    if (!session.next_report(report, patience))
         return ::testing::AssertionFailure() << "it waited: " << visible(session.screen());
     if (!report.exited_with(0))
         return ::testing::AssertionFailure() << "wait status " << report.status;
@@ -484,10 +491,10 @@ TEST_F(OutputElsewhere, ReaderGone)
         start.reader_gone = true;
         start.ignored = ignored;
         term::Session session(start);
-        ASSERT_TRUE(session.shows("@reader-gone", 10s)) << visible(session.screen());
+        ASSERT_TRUE(session.shows("@reader-gone", patience)) << visible(session.screen());
         session.type("3\n");
         term::Report report;
-        ASSERT_TRUE(session.next_report(report, 10s)) << visible(session.screen());
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
         if (ignored != 0) {
             EXPECT_TRUE(report.exited_with(1)) << "wait status " << report.status;
             EXPECT_NE(session.screen().find("\r\ntriangle: write error: " +

@@ -181,7 +181,9 @@ bool take_terminal()
 // stops until brought back, as anything that uses the terminal from there is
 // stopped: tcdrain draws SIGTTOU and changes nothing.  False: no stop came,
 // as SIGTTOU is ignored or nobody can bring us back (an orphaned process
-// group), so nobody can press a key for us.
+// group), so nobody can press a key for us; or the terminal is not our
+// controlling terminal (a session of our own, or it has hung up), where no
+// key can interrupt us either.
 bool wait_for_foreground()
 {
     for (;;) {
@@ -284,9 +286,9 @@ Wait wait_for_key(bool hears_continue)
 int pause_console()
 {
     // Nobody is there to read the drawing and press a key: standard input or
-    // output is not a terminal, or the terminal is not our controlling one,
-    // so that no key there can interrupt us.  Piped output stays clean.
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetpgrp(STDIN_FILENO) == -1)
+    // output is not a terminal.  Piped output stays clean.  (Nor when the
+    // terminal is not our controlling one: see wait_for_foreground.)
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return 0;
 
     // Tells whether a stop really happened (an orphaned process group is

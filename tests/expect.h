@@ -159,6 +159,21 @@ public:
     std::uint64_t bytes_seen() const { return seen_; }
     std::uint64_t bytes_after_rows() const { return after_; }
 
+    // Whether all it saw was the whole drawing, right to the last row's end
+    // and, where nothing but the drawing may follow (not on Windows, where
+    // PAUSE writes its words), no further.
+    ::testing::AssertionResult saw_whole_drawing() const
+    {
+        if (!failure_.empty())
+            return ::testing::AssertionFailure() << failure_;
+        if (row_ != height_)
+            return ::testing::AssertionFailure()
+                   << row_ << " rows of " << height_ << " arrived, " << seen_ << " bytes";
+        if (!windows_target && after_ != 0)
+            return ::testing::AssertionFailure() << after_ << " bytes came after the last row";
+        return ::testing::AssertionSuccess();
+    }
+
 private:
     // Checks the longest stretch at the start of `chunk` that should match
     // one piece of the drawing, and returns its length.

@@ -76,15 +76,12 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
     options.consume = std::ref(check);
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
-    EXPECT_EQ(check.failure(), "") << c.what;
     if (c.stop_after == everything) {
-        EXPECT_EQ(check.rows_seen(), c.height) << c.what;
-        if (!windows_target) {
-            EXPECT_EQ(check.bytes_after_rows(), 0U) << c.what;
-        }
+        EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
         EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
         return;
     }
+    EXPECT_EQ(check.failure(), "") << c.what;
     EXPECT_GE(check.bytes_seen(), c.stop_after) << c.what;
     if (windows_target) {
         // No SIGPIPE there: the write fails, and that is reported in the
@@ -141,11 +138,7 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
     options.stop_every = 2ms;
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
-    EXPECT_EQ(check.failure(), "") << c.what;
-    EXPECT_EQ(check.rows_seen(), c.height) << c.what;
-    if (!windows_target) {
-        EXPECT_EQ(check.bytes_after_rows(), 0U) << c.what;
-    }
+    EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
     EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
 }
 
@@ -181,8 +174,7 @@ TEST(Triangle, NonBlockingPipeTakesTheWholeDrawing)
             return check(chunk);
         };
         const proc::Result run = proc::run(options);
-        EXPECT_EQ(check.failure(), "");
-        EXPECT_EQ(check.rows_seen(), height);
+        EXPECT_TRUE(check.saw_whole_drawing());
         EXPECT_TRUE(run.exited_with(0)) << run.describe();
     }
 }

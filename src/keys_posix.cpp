@@ -1,5 +1,7 @@
 #include "keys.h"
 
+#include "ready_posix.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,15 +12,11 @@ namespace {
 // One byte from the terminal, waiting at most `wait_ms` for it.
 bool next_byte(unsigned char& byte, int wait_ms)
 {
-    pollfd in{STDIN_FILENO, POLLIN, 0};
     for (;;) {
-        const int ready = poll(&in, 1, wait_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!wait_until_ready(STDIN_FILENO, POLLIN, wait_ms))
             return false;
         const ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         return got == 1;
     }

@@ -1,11 +1,11 @@
+#include "height.h"
 #include "options.h"
+#include "output.h"
 #include "pause.h"
 #include "report.h"
 #include "rows.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <iostream>
 
 int main(int argc, char* argv[])
 {
@@ -14,19 +14,10 @@ int main(int argc, char* argv[])
     if (const int status = answer_arguments(argc, argv); status != keep_drawing)
         return status;
 
-    // Streams with buffers of their own rather than stdio's.  std::cin
-    // stays tied to std::cout, so the prompt still shows before the read.
-    std::ios::sync_with_stdio(false);
-
-    // Flushed here rather than by the read, so that a failure is noted, by
-    // the errno of the first failed write, before the read can disturb it.
-    std::cout << "Please input the height of triangle:" << std::flush;
-    int write_error = 0;
-    if (!std::cout)
-        write_error = errno != 0 ? errno : EIO;
-
-    int height = 0;
-    std::cin >> height;
+    // Nothing is kept back: the prompt is out before the read waits.
+    static const char prompt[] = "Please input the height of triangle:";
+    int write_error = write_out(prompt, sizeof prompt - 1);
+    const int height = read_height();
 
     // 64 bits, so that neither count can overflow for any int height.
     start_rows(height);

@@ -1,6 +1,7 @@
 #include "pause.h"
 
 #include "keys.h"
+#include "output.h"
 
 #include <sys/select.h>
 #include <termios.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 
 // There is no PAUSE in a POSIX shell, and handing the word to one would run
 // whatever program of that name comes first on the PATH.  So the key is read
@@ -200,22 +200,6 @@ bool wait_for_foreground()
     }
 }
 
-// Writes `size` bytes of `text` whole; returns the errno of a failed write,
-// or 0.
-int write_whole(const char* text, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(STDOUT_FILENO, text, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        text += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Reads one key whole from the terminal taken.  Our signals are let
 // through only inside pselect, which waits for the first byte, so a signal
 // is either noted there or stays pending: none comes between two steps.
@@ -310,7 +294,7 @@ int pause_console()
         // Written with the terminal as found, so that a signal the write
         // raises cannot leave it changed.
         if (show_prompt) {
-            const int failed = write_whole(prompt, sizeof prompt - 1);
+            const int failed = write_out(prompt, sizeof prompt - 1);
             error = error != 0 ? error : failed;
             prompted = true;
         }
@@ -324,7 +308,7 @@ int pause_console()
     if (hears_continue)
         sigaction(SIGCONT, &before_continue, nullptr);
     if (prompted) {
-        const int failed = write_whole("\n", 1);
+        const int failed = write_out("\n", 1);
         error = error != 0 ? error : failed;
     }
     return error;

@@ -1,10 +1,54 @@
 #include "report.h"
 
-#include <cstdio>
+#include "output.h"
+#include "words.h"
+
 #include <cstring>
+
+void Message::put(char byte)
+{
+    if (size_ == sizeof text_) {
+        write_err(text_, size_);
+        size_ = 0;
+    }
+    text_[size_++] = byte;
+}
+
+Message& Message::add(const char* text)
+{
+    for (; *text != '\0'; ++text)
+        put(*text);
+    return *this;
+}
+
+Message& Message::add_shown(const char* word)
+{
+    constexpr char hex[] = "0123456789abcdef";
+    put('\'');
+    for (; *word != '\0'; ++word) {
+        const auto byte = static_cast<unsigned char>(*word);
+        if (byte >= 0x20 && byte < 0x7f) {
+            put(*word);
+        } else {
+            put('\\');
+            put('x');
+            put(hex[byte >> 4]);
+            put(hex[byte & 0xf]);
+        }
+    }
+    put('\'');
+    return *this;
+}
+
+int Message::end(int status)
+{
+    add(line_end);
+    write_err(text_, size_);
+    size_ = 0;
+    return status;
+}
 
 int report_write_error(int error)
 {
-    std::fprintf(stderr, "triangle: write error: %s\n", std::strerror(error));
-    return 1;
+    return Message().add("triangle: write error: ").add(std::strerror(error)).end(1);
 }

@@ -1,19 +1,20 @@
 #include "rows.h"
 
 #include "line.h"
+#include "output.h"
+#include "output_posix.h"
 #include "splice.h"
 
-#include <poll.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-// A row goes out with one call for all its pieces where the call takes
-// them all: writev, or, into a pipe that can take our pages, splice_pieces,
-// so that no byte of a long row is copied on its way in.  A call carries the
-// pieces of one row only, and the row is all out before the next begins.
+// A row is one window and one write, except where it goes by its pieces:
+// into a pipe that can take our pages, with splice_pieces, so that no byte
+// of a long row is copied on its way in; and for a row longer than a
+// window, with writev.  A call carries the pieces of one row only, and the
+// row is all out before the next begins.
 
 namespace {
 
@@ -38,47 +39,41 @@ bool cannot_splice(int error)
     return error == ENOSYS || error == EINVAL || error == EBADF || error == EPERM;
 }
 
-// Waits until standard output, left non-blocking by whoever handed it
-// over, has room again.
-bool wait_for_room()
+ssize_t splice_call(int, const iovec* piece, int count)
 {
-    pollfd out{STDOUT_FILENO, POLLOUT, 0};
-    int ready = 0;
-    while ((ready = poll(&out, 1, -1)) < 0 && errno == EINTR) {}
-    return ready > 0;
+    return splice_pieces(piece, count);
 }
 
-// Sends `count` pieces, all of them, by splice or by writev; returns 0 or
-// the errno of the call that failed.  A call that stops short (the pipe is
-// full, or a stop came) is followed by one for the rest.
-int send(iovec* piece, int count, bool splice)
+// Sends the first `count` pieces of the batch, by splice or by writev.
+int send_batch(int count, bool splice)
 {
-    while (count > 0) {
-        const ssize_t n =
-            splice ? splice_pieces(piece, count) : writev(STDOUT_FILENO, piece, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_room())
-            continue;
-        if (n < 0 && splice && cannot_splice(errno)) {
-            // Nothing of this call went: the rest, and every row after, is
-            // written instead.
-            splicing = splice = false;
-            continue;
-        }
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        auto done = static_cast<std::size_t>(n);
-        for (; count > 0 && done >= piece->iov_len; ++piece, --count)
-            done -= piece->iov_len;
-        if (count > 0) {
-            piece->iov_base = static_cast<char*>(piece->iov_base) + done;
-            piece->iov_len -= done;
-        }
+    iovec* piece = batch;
+    if (splice) {
+        const int error = send_all(splice_call, STDOUT_FILENO, piece, count);
+        if (error == 0 || !cannot_splice(error))
+            return error;
+        // The pieces the refused call had are still to go: they, and every
+        // row after, are written instead.
+        splicing = false;
     }
-    return 0;
+    return send_all(write_pieces, STDOUT_FILENO, piece, count);
+}
+
+int send_pieces(std::int64_t spaces, std::int64_t stars, bool splice)
+{
+    line::Pieces pieces(spaces, stars);
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int count = 0;
+    while (pieces.next(data, size)) {
+        if (count == pieces_per_call) {
+            if (const int error = send_batch(count, splice && splicing); error != 0)
+                return error;
+            count = 0;
+        }
+        batch[count++] = iovec{const_cast<char*>(data), size};
+    }
+    return send_batch(count, splice && splicing);
 }
 
 } // namespace
@@ -87,27 +82,15 @@ void start_rows(int height)
 {
     line::fill(height, "\n");
     pieces_per_call = static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), 16L, long{batch_size}));
-    // The last row is the longest: 2 * height - 1 asterisks and a newline.
-    if (2 * std::int64_t{height} >= splice_from)
+    if (line::widest(height) + 1 >= splice_from)
         splicing = splice_ready();
 }
 
 int write_row(std::int64_t spaces, std::int64_t stars)
 {
-    const bool splice = splicing && spaces + stars + 1 >= splice_from;
-    int count = 0;
-    int error = 0;
-    line::for_each_piece(spaces, stars, [&](const char* data, std::size_t size) {
-        if (count == pieces_per_call) {
-            error = send(batch, count, splice && splicing);
-            count = 0;
-            if (error != 0)
-                return false;
-        }
-        batch[count++] = iovec{const_cast<char*>(data), size};
-        return true;
-    });
-    if (error == 0)
-        error = send(batch, count, splice && splicing);
-    return error;
+    if (splicing && spaces + stars + 1 >= splice_from)
+        return send_pieces(spaces, stars, true);
+    if (line::fits_window(spaces, stars))
+        return line::send_window(spaces, stars, write_out);
+    return send_pieces(spaces, stars, false);
 }

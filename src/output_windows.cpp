@@ -1,0 +1,88 @@
+#include "output.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+// Straight to WriteFile on the standard handles: no stream, and no
+// text-mode translation that would scan and copy every byte to find the
+// "\n" in it.  The texts carry their own "\r\n".
+
+namespace {
+
+// Older consoles pass each write through a heap of 64 KiB that they share
+// with everything else they are asked, widened to twice its size as UTF-16;
+// writes of a few tens of KiB fail there with "not enough memory".  8 KiB
+// leaves room to spare, and a console shows text far more slowly than such
+// writes cost.  Pipes and files take whole rows.
+constexpr DWORD console_most = 8 * 1024;
+
+DWORD most_per_call(HANDLE handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0 ? console_most : MAXDWORD;
+}
+
+// The errno for what a failed WriteFile says, in the words a POSIX program
+// would use: a reader gone is a broken pipe there, whatever the pipe's state.
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+        return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+        return EFBIG;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+// Writes all `size` bytes, going on where a short write stopped.
+int send(HANDLE handle, DWORD most, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, most));
+        DWORD done = 0;
+        if (WriteFile(handle, data, asked, &done, nullptr) == 0)
+            return errno_of(GetLastError());
+        if (done == 0)
+            return EIO;
+        data += done;
+        size -= done;
+    }
+    return 0;
+}
+
+// Standard output, found at the first write.
+HANDLE out = nullptr;
+DWORD out_most = 0;
+
+} // namespace
+
+int write_out(const char* data, std::size_t size)
+{
+    if (out_most == 0) {
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+        out_most = most_per_call(out);
+    }
+    return send(out, out_most, data, size);
+}
+
+void write_err(const char* data, std::size_t size)
+{
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    static_cast<void>(send(err, most_per_call(err), data, size));
+}

@@ -1,0 +1,25 @@
+#include "words.h"
+
+#include <cstring>
+
+const char line_end[] = "\n";
+
+bool is_help(const char* word)
+{
+    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
+}
+
+const char help_text[] = "Usage: triangle [--help | --version]\n"
+                         "\n"
+                         "Asks for a height, reads one integer from standard input, and draws a\n"
+                         "centred triangle of asterisks that many rows high on standard output.\n"
+                         "When both are a terminal it then waits for a key.\n"
+                         "\n"
+                         "Options:\n"
+                         "  -h, --help     show this help and exit\n"
+                         "      --version  show the version and exit\n"
+                         "\n"
+                         "The manual page says more: man triangle\n";
+const std::size_t help_size = sizeof help_text - 1;
+
+const char help_form[] = "triangle --help";

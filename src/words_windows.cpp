@@ -1,0 +1,26 @@
+#include "words.h"
+
+#include <cstring>
+
+const char line_end[] = "\r\n";
+
+bool is_help(const char* word)
+{
+    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0 ||
+           std::strcmp(word, "/?") == 0;
+}
+
+const char help_text[] = "Usage: triangle [--help | --version]\r\n"
+                         "\r\n"
+                         "Asks for a height, reads one integer from standard input, and draws a\r\n"
+                         "centred triangle of asterisks that many rows high on standard output.\r\n"
+                         "When both are a terminal it then waits for a key.\r\n"
+                         "\r\n"
+                         "Options:\r\n"
+                         "  -h, --help, /?  show this help and exit\r\n"
+                         "      --version   show the version and exit\r\n"
+                         "\r\n"
+                         "The README beside the program says more.\r\n";
+const std::size_t help_size = sizeof help_text - 1;
+
+const char help_form[] = "triangle --help";

@@ -1,6 +1,5 @@
-// Black-box tests of the drawing and of how the height is read: each runs
-// the built program as a process and checks what it wrote, byte for byte,
-// and how it ended.
+// Black-box tests of the drawing: each runs the built program as a process
+// and checks what it wrote, byte for byte, and how it ended.
 
 #include "expect.h"
 #include "process.h"
@@ -65,52 +64,6 @@ TEST(Triangle, LargerHeightRowByRow)
     if (!windows_target) {
         EXPECT_EQ(at, out.size()) << "after the last row: " << visible(out.substr(at));
     }
-}
-
-// How the height is read: the effective height for each input.
-
-struct Reading {
-    const char* input;
-    int height;
-    const char* what;
-};
-
-class ReadRules : public ::testing::TestWithParam<Reading> {};
-
-TEST_P(ReadRules, DrawsTheHeightRead)
-{
-    const Reading& c = GetParam();
-    const proc::Result run = run_with(c.input);
-    EXPECT_TRUE(drew(run, rows(c.height))) << c.what << ": input " << visible(c.input);
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
-    EXPECT_EQ(run.err, "") << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Triangle, ReadRules,
-    ::testing::Values(
-        Reading{" \n\n\t  3\n", 3, "white space and empty lines first"},
-        Reading{"3", 3, "no line end"}, Reading{"+3\n", 3, "plus sign"},
-        Reading{"007\n", 7, "leading zeros"}, Reading{"4.75\n", 4, "a fraction is left unread"},
-        Reading{"3abc\n", 3, "letters after the number"},
-        Reading{"2 5\n", 2, "only the first number"}, Reading{"0\n", 0, "zero"},
-        Reading{"-3\n", 0, "minus sign"}, Reading{"-2147483648\n", 0, "most negative int"},
-        Reading{"-99999999999\n", 0, "below the range of int"},
-        Reading{"- 3\n", 0, "a sign with no digits"}, Reading{"abc\n", 0, "no integer"},
-        Reading{"", 0, "no input at all"}, Reading{" \n\n ", 0, "input ends before a number"}),
-    case_name<Reading>);
-
-TEST(Triangle, PromptShowsBeforeTheRead)
-{
-    // The input is only written once output has arrived, so a prompt left
-    // in a buffer would leave both sides waiting until the time-out.
-    proc::Options options;
-    options.input = "2\n";
-    options.input_after_prompt = true;
-    options.timeout = 20s;
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(drew(run, rows(2)));
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
 }
 
 TEST(Triangle, FlushesAtEveryRowEnd)

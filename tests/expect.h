@@ -30,7 +30,7 @@ inline std::string visible(std::string_view text)
         else if (c == '\t')
             shown += "\\t";
         else if (static_cast<unsigned char>(c) < 0x20)
-            shown += "\\x" + std::to_string(static_cast<unsigned char>(c));
+            shown += std::string("\\x") + "0123456789abcdef"[c >> 4] + "0123456789abcdef"[c & 0xf];
         else
             shown += c;
     }

@@ -179,6 +179,71 @@ TEST(Triangle, NonBlockingPipeTakesTheWholeDrawing)
     }
 }
 
+// A non-blocking output that is already full when the program starts: the
+// prompt, like the rows, waits for room, and the whole drawing arrives.
+struct Full {
+    proc::Sink sink;
+    int height;
+    const char* what;
+};
+
+class FullAtStart : public ::testing::TestWithParam<Full> {};
+
+TEST_P(FullAtStart, WaitsForRoomAndDrawsItAll)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
+    const Full& c = GetParam();
+    StreamCheck check(c.height, everything);
+    proc::Options options;
+    options.input = std::to_string(c.height) + "\n";
+    options.sink = c.sink;
+    options.full_at_start = true;
+    options.consume = std::ref(check);
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, FullAtStart,
+                         ::testing::Values(Full{proc::Sink::pipe, 3, "a pipe, height 3"},
+                                           Full{proc::Sink::pipe, 3000, "a pipe, height 3000"},
+                                           Full{proc::Sink::terminal, 3, "a terminal, height 3"},
+                                           Full{proc::Sink::terminal, 3000,
+                                                "a terminal, height 3000"}),
+                         case_name<Full>);
+
+// A pipe whose reader went before the program started: the first write,
+// the prompt's or the help's, fails, and says so in a POSIX program's
+// words on every system.
+struct Gone {
+    std::vector<std::string> args;
+    const char* what;
+};
+
+class ReaderGoneAtStart : public ::testing::TestWithParam<Gone> {};
+
+TEST_P(ReaderGoneAtStart, IsABrokenPipe)
+{
+    const Gone& c = GetParam();
+    proc::Options options;
+    options.args = c.args;
+    options.input = "3\n";
+    options.reader_gone_at_start = true;
+    options.ignore_sigpipe = true;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_EQ(with_posix_line_ends(run.err),
+              std::string("triangle: write error: ") + std::strerror(EPIPE) + "\n")
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, ReaderGoneAtStart,
+                         ::testing::Values(Gone{{}, "before the prompt"},
+                                           Gone{{"--help"}, "before the help"},
+                                           Gone{{"--version"}, "before the version"}),
+                         case_name<Gone>);
+
 // Some filters run with a stack of 16 KiB; so does the program.
 TEST(Triangle, DrawsWithASmallStack)
 {
@@ -205,6 +270,37 @@ bool on_path(const std::string& name)
             return false;
         dirs.remove_prefix(colon + 1);
     }
+}
+
+// A pipe may still hold the pages of rows spliced earlier when a later row
+// is written as a window, whose line end moves about the line.  Here the
+// pipe stops taking pages late in the drawing, when the rows are long
+// enough that a window's line end reaches as far as the asterisks of the
+// rows still in the pipe, and the reader is slower than the program, so
+// that they are still there.  Not one of their bytes may have changed.
+TEST(Output, SplicedRowsStayAsTheyWereAfterLaterWindows)
+{
+    if (windows_target || proc::refusing_splice().empty())
+        GTEST_SKIP() << "no pipe takes pages here";
+    if (!on_path("strace"))
+        GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
+    constexpr int height = 20000;
+    StreamCheck check(height, everything);
+    proc::Options options;
+    options.input = std::to_string(height) + "\n";
+    options.wrapper = {"env",    "ASAN_OPTIONS=detect_leaks=0",
+                       "strace", "-qq",
+                       "-o",     "/dev/null",
+                       "-e",     "trace=vmsplice",
+                       "-e",     "inject=vmsplice:error=ENOSYS:when=18000+"};
+    options.consume = [&check](std::string_view chunk) {
+        std::this_thread::sleep_for(1ms);
+        return check(chunk);
+    };
+    options.timeout = 300s;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(check.saw_whole_drawing());
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
 }
 
 // Into a pipe that takes pages, rows still leave one at a time: every call

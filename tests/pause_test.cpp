@@ -277,6 +277,30 @@ TEST_F(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
 
+// A terminal handed over non-blocking: the height typed late is waited
+// for, and read, and then the pause waits for its key, which the height's
+// line is not.
+TEST_F(JobControl, NonBlockingTerminalWaitsForTheHeightThenTheKey)
+{
+    term::Start start;
+    start.nonblocking_input = true;
+    term::Session session(start);
+    ASSERT_TRUE(session.shows(prompt, patience)) << visible(session.screen());
+    ASSERT_TRUE(session.still_running_after(500ms)) << visible(session.screen());
+    EXPECT_EQ(session.screen().find(pause_prompt), std::string::npos)
+        << "went on without a height: " << visible(session.screen());
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
+        << visible(session.screen());
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0);
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << "echoed";
+}
+
 // Every way a job is stopped at the pause, then brought back with fg: under
 // a shell that puts its own settings back while the job is stopped, as
 // bash does, and under one that leaves them, as dash does.  A stop the

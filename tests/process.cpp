@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,10 +18,13 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace proc {
 namespace {
+
+using namespace std::chrono_literals;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -39,6 +44,38 @@ void close_fd(int& fd)
     if (fd >= 0)
         close(fd);
     fd = -1;
+}
+
+// A file holding `input`, opened for reading at its start, already unlinked.
+int input_file(const std::string& input)
+{
+    std::string path = ::testing::TempDir() + "triangle-input-XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail("mkostemp");
+    unlink(path.c_str());
+    if (write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+        lseek(fd, 0, SEEK_SET) != 0)
+        fail("the input file");
+    return fd;
+}
+
+// Makes `fd` non-blocking and writes filler into it until it takes no
+// more, even after a pause: a terminal moves what it was given on to its
+// other side a little later, and has room again then.  Returns how much it
+// took.
+std::size_t fill_up(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const std::string filler(4096, '#');
+    std::size_t total = 0;
+    for (std::size_t before = SIZE_MAX; total != before;) {
+        before = total;
+        for (ssize_t n = 0; (n = write(fd, filler.data(), filler.size())) > 0;)
+            total += static_cast<std::size_t>(n);
+        std::this_thread::sleep_for(20ms);
+    }
+    return total;
 }
 
 // SIGPIPE ignored in the tests themselves: a program that dies early must
@@ -107,7 +144,13 @@ Result run(const Options& options)
     std::array<int, 2> in{-1, -1};
     std::array<int, 2> out{-1, -1};
     std::array<int, 2> err{-1, -1};
-    open_pipe(in);
+    if (options.input_in_file) {
+        in[0] = input_file(options.input);
+    } else {
+        open_pipe(in);
+        if (options.nonblocking_input)
+            fcntl(in[0], F_SETFL, O_NONBLOCK);
+    }
     open_pipe(err);
     int program_out = -1;
     switch (options.sink) {
@@ -145,6 +188,9 @@ Result run(const Options& options)
     case Sink::closed:
         break;
     }
+    const std::size_t prefilled = options.full_at_start ? fill_up(program_out) : 0;
+    if (options.reader_gone_at_start)
+        close_fd(out[0]);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -177,7 +223,9 @@ Result run(const Options& options)
     const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close_fd(in[0]);
+    const int input_file_fd = options.input_in_file ? in[0] : -1;
+    if (!options.input_in_file)
+        close_fd(in[0]);
     close_fd(out[1]);
     close_fd(err[1]);
     if (spawned != 0) {
@@ -188,33 +236,44 @@ Result run(const Options& options)
     Result result;
     std::size_t written = 0;
     bool input_held = options.input_after_prompt;
-    if (options.input.empty() && !input_held)
+    if (options.input.empty() && !input_held && options.input_delay.count() == 0)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
 
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    const auto started = std::chrono::steady_clock::now();
+    const auto input_from = started + options.input_delay;
+    // A full output is left full for long enough that the program must
+    // find it so and wait.
+    const auto output_from = started + (options.full_at_start ? 300ms : 0ms);
+    std::size_t filler_left = prefilled;
+    const auto deadline = started + options.timeout;
     const bool stopping = options.stop_every.count() > 0;
     auto next_stop_or_go = std::chrono::steady_clock::now() + options.stop_every;
     bool stopped = false;
     std::string buffer(std::size_t{256} * 1024, '\0');
     while (out[0] >= 0 || err[0] >= 0) {
+        const auto now = std::chrono::steady_clock::now();
         std::array<pollfd, 3> watch{};
         nfds_t count = 0;
-        for (int fd : {out[0], err[0]})
-            if (fd >= 0)
-                watch[count++] = {fd, POLLIN, 0};
-        if (in[1] >= 0 && !input_held)
+        if (out[0] >= 0 && now >= output_from)
+            watch[count++] = {out[0], POLLIN, 0};
+        if (err[0] >= 0)
+            watch[count++] = {err[0], POLLIN, 0};
+        if (in[1] >= 0 && !input_held && now >= input_from)
             watch[count++] = {in[1], POLLOUT, 0};
 
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (left.count() <= 0) {
             result.timed_out = true;
             kill(pid, SIGKILL);
             break;
         }
         auto wait = left;
+        for (const auto from : {input_from, output_from})
+            if (now < from)
+                wait = std::min(
+                    wait, std::chrono::duration_cast<std::chrono::milliseconds>(from - now + 1ms));
         if (stopping)
             wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   next_stop_or_go - std::chrono::steady_clock::now()),
@@ -247,11 +306,16 @@ Result run(const Options& options)
                 close_fd(ready.fd == out[0] ? out[0] : err[0]);
                 continue;
             }
-            const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+            std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
             if (ready.fd == err[0]) {
                 result.err.append(chunk);
                 continue;
             }
+            const std::size_t filler = std::min(filler_left, chunk.size());
+            filler_left -= filler;
+            chunk.remove_prefix(filler);
+            if (chunk.empty())
+                continue;
             input_held = false;
             if (options.consume) {
                 if (!options.consume(chunk))
@@ -269,6 +333,10 @@ Result run(const Options& options)
     close_fd(out[0]);
     close_fd(err[0]);
     while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {}
+    if (input_file_fd >= 0) {
+        result.input_offset = lseek(input_file_fd, 0, SEEK_CUR);
+        close(input_file_fd);
+    }
     return result;
 }
 

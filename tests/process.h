@@ -29,6 +29,19 @@ struct Options {
     bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
     // Sink::pipe made non-blocking, as a parent may hand it over.
     bool nonblocking = false;
+    // Sink::pipe or Sink::terminal made non-blocking and filled up before
+    // the program starts, and read only a while after: the program's first
+    // write finds no room.  What filled it is not counted as output.
+    bool full_at_start = false;
+    // Sink::pipe with its reader gone before the program starts.
+    bool reader_gone_at_start = false;
+    // Standard input a pipe made non-blocking, as a parent may hand it over.
+    bool nonblocking_input = false;
+    // The input is written only this long after the program has started.
+    std::chrono::milliseconds input_delay{0};
+    // Standard input a file holding `input`, which the program can seek;
+    // Result::input_offset says where the program left its offset.
+    bool input_in_file = false;
     // Stops the program with SIGSTOP and continues it with SIGCONT, in
     // turn, once every `stop_every` while it runs (zero: never), as a job
     // controller would.
@@ -49,6 +62,7 @@ struct Result {
     std::string err;
     int status = 0; // as waitpid reports it
     bool timed_out = false;
+    long long input_offset = -1; // Options::input_in_file: the input file's offset at the end
 
     bool exited_with(int code) const;
     bool killed_by(int sig) const;

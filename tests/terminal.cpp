@@ -71,6 +71,8 @@ int unread_input()
     setrlimit(RLIMIT_CORE, &no_core);
     if (out >= 0)
         dup2(out, STDOUT_FILENO);
+    if (start.nonblocking_input)
+        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     std::vector<char*> argv = proc::argv_of(command);
     execvp(argv[0], argv.data());
     _exit(127);

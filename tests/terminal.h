@@ -35,6 +35,8 @@ struct Start {
     bool leaves_stopped_settings = false;
     // The terminal's width (0: as a new one has it), 40 lines high.
     unsigned short columns = 0;
+    // The terminal handed to the program non-blocking, as a parent may.
+    bool nonblocking_input = false;
 };
 
 // What the stand-in saw happen to the program: it stopped, or it ended.

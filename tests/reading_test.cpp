@@ -1,0 +1,166 @@
+// Black-box tests of how the height is read: what is taken as the height,
+// how much of the input is taken, and inputs that make the program wait.
+
+#include "expect.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace expect;
+using expect::operator<<;
+
+// The height drawn for each input.
+
+struct Reading {
+    std::string input;
+    int height;
+    const char* what;
+};
+
+class ReadRules : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(ReadRules, DrawsTheHeightRead)
+{
+    const Reading& c = GetParam();
+    // Kept only up to a little past what is expected: a program that read
+    // a far larger height is stopped there, not left to fill the memory.
+    const std::size_t enough = prompt.size() + 2 * rows(c.height).size() + 4096;
+    std::string out;
+    proc::Options options;
+    options.input = c.input;
+    options.consume = [&](std::string_view chunk) {
+        out.append(chunk);
+        return out.size() < enough;
+    };
+    proc::Result run = proc::run(options);
+    run.out = out;
+    EXPECT_TRUE(drew(run, rows(c.height))) << c.what << ": input " << visible(c.input);
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_EQ(run.err, "") << c.what;
+}
+
+// One read takes 8 KiB at the most: the longer inputs go on past it.  A
+// Ctrl-Z byte ends the input on Windows, as the end of a text file, and
+// elsewhere ends the number as any other byte does: either way the same
+// height.
+INSTANTIATE_TEST_SUITE_P(
+    Reading, ReadRules,
+    ::testing::Values(
+        Reading{" \n\n\t  3\n", 3, "white space and empty lines first"},
+        Reading{"\v\f\r3\n", 3, "vertical tab, form feed and carriage return first"},
+        Reading{"3", 3, "no line end"}, Reading{"+3\n", 3, "plus sign"},
+        Reading{"007\n", 7, "leading zeros"}, Reading{"4.75\n", 4, "a fraction is left unread"},
+        Reading{"3abc\n", 3, "letters after the number"},
+        Reading{"2 5\n", 2, "only the first number"}, Reading{"0x10\n", 0, "not hexadecimal"},
+        Reading{"0\n", 0, "zero"}, Reading{"-0\n", 0, "minus zero"},
+        Reading{"-3\n", 0, "minus sign"}, Reading{"-2147483648\n", 0, "most negative int"},
+        Reading{"-99999999999\n", 0, "below the range of int"},
+        Reading{"- 3\n", 0, "a sign with no digits"}, Reading{"+ 3\n", 0, "a space after the sign"},
+        Reading{"+-3\n", 0, "two signs"}, Reading{"abc\n", 0, "no integer"},
+        Reading{"", 0, "no input at all"}, Reading{" \n\n ", 0, "input ends before a number"},
+        Reading{std::string(10000, ' ') + "3\n", 3, "white space longer than a read"},
+        Reading{std::string(8191, ' ') + "12\n", 12, "a number split between two reads"},
+        Reading{std::string(10000, '0') + "3\n", 3, "leading zeros longer than a read"},
+        Reading{"\x1a"
+                "3\n",
+                0, "Ctrl-Z before the number"},
+        Reading{"2\x1a"
+                "5\n",
+                2, "Ctrl-Z after a digit"}),
+    case_name<Reading>);
+
+// A number beyond the range of int reads as its largest: the first row is
+// then 2147483646 spaces and one asterisk, seen to its end.
+TEST(Reading, AboveTheRangeOfIntIsTheLargestInt)
+{
+    const std::uint64_t first_row = INT_MAX + std::uint64_t{1};
+    for (const char* input : {"2147483648\n", "99999999999\n"}) {
+        StreamCheck check(INT_MAX, prompt.size() + first_row + 100);
+        proc::Options options;
+        options.input = input;
+        options.consume = std::ref(check);
+        options.timeout = 300s;
+        proc::run(options);
+        EXPECT_EQ(check.failure(), "") << "input " << visible(input);
+        EXPECT_GE(check.bytes_seen(), prompt.size() + first_row) << "input " << visible(input);
+    }
+}
+
+TEST(Reading, PromptShowsBeforeTheRead)
+{
+    // The input is only written once output has arrived, so a prompt left
+    // in a buffer would leave both sides waiting until the time-out.
+    proc::Options options;
+    options.input = "2\n";
+    options.input_after_prompt = true;
+    options.timeout = 20s;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(drew(run, rows(2)));
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+}
+
+// A parent may hand over its input non-blocking: a height that has not
+// come yet is waited for, not taken for the end of the input.
+TEST(Reading, NonBlockingInputIsWaitedFor)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
+    proc::Options options;
+    options.input = "3\n";
+    options.nonblocking_input = true;
+    options.input_delay = 300ms;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(drew(run, rows(3)));
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+}
+
+// From a file, what follows the number is left for whoever reads next, as
+// in `{ triangle; cat; } < file`: the offset is just past the number's
+// last byte, or past what was taken before the byte that ended it.
+
+struct Offset {
+    std::string input;
+    long long offset;
+    const char* what;
+};
+
+class SeekableInput : public ::testing::TestWithParam<Offset> {};
+
+TEST_P(SeekableInput, IsLeftJustPastTheNumber)
+{
+    const Offset& c = GetParam();
+    proc::Options options;
+    options.input = c.input;
+    options.input_in_file = true;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    // On Windows the command processor's PAUSE then reads a key of its own
+    // from the same input, one byte, where one is left.
+    const auto taken_by_pause =
+        windows_target && c.offset < static_cast<long long>(c.input.size()) ? 1 : 0;
+    EXPECT_EQ(run.input_offset, c.offset + taken_by_pause)
+        << c.what << ": input " << visible(c.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reading, SeekableInput,
+    ::testing::Values(Offset{"3 and the rest\nmore\n", 1, "a number and the rest"},
+                      Offset{"  \n 42abc\n", 6, "white space first"},
+                      Offset{std::string(9000, ' ') + "12 tail\n", 9002, "past the first read"},
+                      Offset{"7", 1, "a number that ends the file"},
+                      Offset{"abc\n", 0, "no number"}, Offset{"-x\n", 1, "a sign with no digits"},
+                      Offset{"2\x1a"
+                             "5\n",
+                             1, "Ctrl-Z after a digit"}),
+    case_name<Offset>);
+
+} // namespace

@@ -44,17 +44,24 @@ ssize_t splice_call(int, const iovec* piece, int count)
     return splice_pieces(piece, count);
 }
 
+// What send_pieces says when the pipe took none of the row's pages and
+// will take none of any row's: the row is still to go, as written rows go.
+constexpr int refused = -1;
+
 // Sends the first `count` pieces of the batch, by splice or by writev.
-int send_batch(int count, bool splice)
+// `row_begins`: the batch is the row's first, so that if the pipe refuses
+// splicing at once nothing of the row has gone yet.
+int send_batch(int count, bool splice, bool row_begins)
 {
     iovec* piece = batch;
     if (splice) {
         const int error = send_all(splice_call, STDOUT_FILENO, piece, count);
         if (error == 0 || !cannot_splice(error))
             return error;
-        // The pieces the refused call had are still to go: they, and every
-        // row after, are written instead.
+        // This row, or what is left of it, and every row after are written.
         splicing = false;
+        if (row_begins && piece == batch)
+            return refused;
     }
     return send_all(write_pieces, STDOUT_FILENO, piece, count);
 }
@@ -65,15 +72,17 @@ int send_pieces(std::int64_t spaces, std::int64_t stars, bool splice)
     const char* data = nullptr;
     std::size_t size = 0;
     int count = 0;
+    bool row_begins = true;
     while (pieces.next(data, size)) {
         if (count == pieces_per_call) {
-            if (const int error = send_batch(count, splice && splicing); error != 0)
+            if (const int error = send_batch(count, splice && splicing, row_begins); error != 0)
                 return error;
             count = 0;
+            row_begins = false;
         }
         batch[count++] = iovec{const_cast<char*>(data), size};
     }
-    return send_batch(count, splice && splicing);
+    return send_batch(count, splice && splicing, row_begins);
 }
 
 } // namespace
@@ -88,8 +97,11 @@ void start_rows(int height)
 
 int write_row(std::int64_t spaces, std::int64_t stars)
 {
-    if (splicing && spaces + stars + 1 >= splice_from)
-        return send_pieces(spaces, stars, true);
+    if (splicing && spaces + stars + 1 >= splice_from) {
+        const int error = send_pieces(spaces, stars, true);
+        if (error != refused)
+            return error;
+    }
     if (line::fits_window(spaces, stars))
         return line::send_window(spaces, stars, write_out);
     return send_pieces(spaces, stars, false);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -275,6 +276,90 @@ TEST_F(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
     ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+// A shell's own settings for editing its command line, as bash has them
+// while it waits for one: line mode and echo off, a byte at a time.
+void line_editing(termios& t)
+{
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+}
+
+// Stops at random moments around the pause prompt, by SIGTSTP or SIGSTOP,
+// each continued in the foreground or in the background, under a stand-in
+// that edits its command line in settings of its own meanwhile, as bash
+// does.  The moments run from the height read to well into the wait, so
+// that some stops land while it draws, some between the prompt and the
+// wait, before the signals are held, and most in the wait.  Whenever it is brought back to the
+// foreground the prompt shows again and the wait takes the terminal; in
+// the background it stops again and does not change the terminal.  (It
+// may write the prompt there, as any job may write: a stop can come after
+// it saw itself in the foreground and before the write.)  Bounded in
+// rounds and in time.
+TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
+{
+    std::random_device entropy;
+    const unsigned seed = entropy();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    constexpr int most_rounds = 300;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    for (int round = 0; round < most_rounds && std::chrono::steady_clock::now() < deadline;
+         ++round) {
+        const int stop = random() % 2 == 0 ? SIGTSTP : SIGSTOP;
+        const bool in_background = random() % 2 == 0;
+        const auto delay = std::chrono::microseconds(random() % 300);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + strsignal(stop) + " " +
+                     std::to_string(delay.count()) + " us after the height was read, then " +
+                     (in_background ? "bg and fg" : "fg"));
+        term::Start start;
+        start.editing = line_editing;
+        term::Session session(start);
+        ASSERT_TRUE(session.shows(prompt, patience)) << visible(session.screen());
+        // From the moment the height is read: a job stopped before that
+        // would leave it to the shell, to take as a command.  What is typed
+        // reaches the terminal's queue a little later; its echo says it has.
+        session.type("3\n");
+        ASSERT_TRUE(session.shows(prompt + "3\r\n", patience)) << visible(session.screen());
+        ASSERT_TRUE(session.typed_is_read(patience)) << visible(session.screen());
+        for (const auto until = std::chrono::steady_clock::now() + delay;
+             std::chrono::steady_clock::now() < until;) {}
+        // Sent, not typed: Ctrl-Z sends the same SIGTSTP, but the terminal
+        // then discards what is typed and not yet read, the height with it
+        // if the stop comes before the read.
+        session.signal_foreground(stop);
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
+        if (stop == SIGTSTP) {
+            EXPECT_TRUE(report.settings_kept) << "stopped with the terminal changed";
+        }
+
+        if (in_background) {
+            const std::size_t bg_at = session.reported_up_to();
+            session.command("bg");
+            ASSERT_TRUE(session.next_report(report, patience))
+                << "it went on in the background: " << visible(session.screen().substr(bg_at));
+            EXPECT_TRUE(report.stopped() &&
+                        (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
+                << "wait status " << report.status;
+            EXPECT_TRUE(report.settings_kept) << "it changed the terminal from the background";
+        }
+
+        session.command("fg");
+        ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
+            << "no prompt after fg: " << visible(session.screen());
+        ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
+        session.type("x");
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(report.leftover, 0) << "the key was left for the shell";
+        if (HasFailure())
+            break;
+    }
 }
 
 // A terminal handed over non-blocking: the height typed late is waited

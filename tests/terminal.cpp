@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,12 @@ bool carry_out(const std::string& line, pid_t program)
         say("@reader-gone\n");
     }
 
+    termios editing = before;
+    if (start.editing != nullptr)
+        start.editing(editing);
+    // What the program must leave on the terminal: the settings at start
+    // while it is in the foreground, the stand-in's own while it is not.
+    const termios* expected = &before;
     bool in_foreground = true;
     std::string typed_so_far;
     for (;;) {
@@ -190,7 +197,7 @@ bool carry_out(const std::string& line, pid_t program)
             in_foreground = false;
             termios now{};
             tcgetattr(STDIN_FILENO, &now);
-            const int kept = same_settings(before, now) ? 1 : 0;
+            const int kept = same_settings(*expected, now) ? 1 : 0;
             if (!WIFSTOPPED(status)) {
                 if (reader > 0)
                     waitpid(reader, nullptr, 0);
@@ -198,8 +205,12 @@ bool carry_out(const std::string& line, pid_t program)
                 _exit(0);
             }
             say("@report status=%d kept=%d leftover=%d\n", status, kept, -1);
-            if (!start.leaves_stopped_settings)
+            if (start.editing != nullptr) {
+                tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+                expected = &editing;
+            } else if (!start.leaves_stopped_settings) {
                 tcsetattr(STDIN_FILENO, TCSANOW, &before);
+            }
         }
         if (in_foreground)
             continue;
@@ -220,9 +231,13 @@ bool carry_out(const std::string& line, pid_t program)
             continue;
         const std::string command_line = typed_so_far.substr(0, end);
         typed_so_far.clear();
+        in_foreground = command_line == "fg";
+        if (in_foreground && start.editing != nullptr) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &before);
+            expected = &before;
+        }
         if (!carry_out(command_line, program))
             say("@unknown command\n");
-        in_foreground = command_line == "fg";
     }
 }
 
@@ -324,6 +339,20 @@ bool Session::in_key_mode(std::chrono::milliseconds limit)
             return false;
         read_some(std::min(left, std::chrono::milliseconds(20)));
     }
+}
+
+bool Session::typed_is_read(std::chrono::milliseconds limit)
+{
+    // The terminal's other side, opened for a look at what waits in it.
+    const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int waiting = 1;
+    while (ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0 &&
+           std::chrono::steady_clock::now() < deadline) {}
+    close(slave);
+    return waiting == 0;
 }
 
 bool Session::still_running_after(std::chrono::milliseconds span)

@@ -33,6 +33,13 @@ struct Start {
     // program left it, as dash does, instead of putting its own settings
     // back, as bash does.
     bool leaves_stopped_settings = false;
+    // While the program is stopped or in the background, the stand-in has
+    // the terminal in settings of its own for editing its command line, as
+    // bash does, made by `editing` from those at start; it puts those at
+    // start back before it brings the job to the foreground.  The program
+    // must leave the editing settings alone: a report says whether the
+    // terminal is as the stand-in last set it.
+    void (*editing)(termios&) = nullptr;
     // The terminal's width (0: as a new one has it), 40 lines high.
     unsigned short columns = 0;
     // The terminal handed to the program non-blocking, as a parent may.
@@ -71,6 +78,12 @@ public:
     // True once the terminal's line mode is off (a program has taken it to
     // read keys as they come), false if it is not within `limit`.
     bool in_key_mode(std::chrono::milliseconds limit);
+    // True once the program has read all that was typed (the terminal holds
+    // no complete line for it), false if it has not within `limit`.  It
+    // looks as often as it can, so that it returns as soon as it is so.
+    // Typed bytes reach the terminal's queue a little after type() returns:
+    // wait for their echo first.
+    bool typed_is_read(std::chrono::milliseconds limit);
     // True if the stand-in has nothing new to report after `span`.
     bool still_running_after(std::chrono::milliseconds span);
     // Waits for the stand-in's next report.

@@ -1,0 +1,160 @@
+#include "signals_posix.h"
+
+#include <csignal>
+
+namespace signals {
+namespace {
+
+// The signals whose default action ends the program, and can be caught;
+// and those whose default action stops it.  The real-time signals, which
+// also end it, are added as the system numbers them, where it has them.
+constexpr int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#if defined(SIGPOLL) && (!defined(SIGIO) || SIGPOLL != SIGIO)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+constexpr int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+bool stops(int sig)
+{
+    for (const int stopping : stopping_signals)
+        if (sig == stopping)
+            return true;
+    return false;
+}
+
+volatile std::sig_atomic_t noted_signal = 0;
+volatile std::sig_atomic_t continue_came = 0;
+
+extern "C" void note_signal(int sig)
+{
+    if (sig == SIGCONT)
+        continue_came = 1;
+    else if (noted_signal == 0 || stops(noted_signal))
+        noted_signal = sig;
+}
+
+struct sigaction noting_action()
+{
+    struct sigaction action = {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
+bool ignored_or_blocked_at_start(int sig, const sigset_t& start_mask)
+{
+    struct sigaction action = {};
+    sigaction(sig, nullptr, &action);
+    return action.sa_handler == SIG_IGN || sigismember(&start_mask, sig) == 1;
+}
+
+// Static, as a stack must not need room for one action per signal.
+struct Held {
+    bool given_our_handler[NSIG];
+    struct sigaction action_before[NSIG];
+};
+Held held;
+
+bool continue_heard = false;
+struct sigaction continue_before;
+
+void take(int sig, const sigset_t& start_mask, sigset_t& blocked)
+{
+    if (sig <= 0 || sig >= NSIG || ignored_or_blocked_at_start(sig, start_mask))
+        return;
+    held.given_our_handler[sig] = true;
+    sigaddset(&blocked, sig);
+}
+
+} // namespace
+
+void hold(const sigset_t& start_mask)
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (bool& given : held.given_our_handler)
+        given = false;
+    for (const int sig : ending_signals)
+        take(sig, start_mask, blocked);
+    for (const int sig : stopping_signals)
+        take(sig, start_mask, blocked);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        take(sig, start_mask, blocked);
+#endif
+    if (continue_heard)
+        sigaddset(&blocked, SIGCONT); // its handler is ours throughout
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+
+    noted_signal = 0;
+    const struct sigaction note = noting_action();
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (held.given_our_handler[sig])
+            sigaction(sig, &note, &held.action_before[sig]);
+}
+
+bool holds(int sig)
+{
+    return sig > 0 && sig < NSIG && held.given_our_handler[sig];
+}
+
+int noted()
+{
+    return noted_signal;
+}
+
+void release()
+{
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (held.given_our_handler[sig])
+            sigaction(sig, &held.action_before[sig], nullptr);
+}
+
+bool hear_continue()
+{
+    sigset_t start_mask;
+    sigprocmask(SIG_SETMASK, nullptr, &start_mask);
+    continue_heard = !ignored_or_blocked_at_start(SIGCONT, start_mask);
+    if (continue_heard) {
+        const struct sigaction note = noting_action();
+        sigaction(SIGCONT, &note, &continue_before);
+    }
+    return continue_heard;
+}
+
+void stop_hearing_continue()
+{
+    if (continue_heard)
+        sigaction(SIGCONT, &continue_before, nullptr);
+    continue_heard = false;
+}
+
+bool continued()
+{
+    return continue_came != 0;
+}
+
+void forget_continue()
+{
+    continue_came = 0;
+}
+
+} // namespace signals

@@ -24,38 +24,11 @@ bool next_byte(unsigned char& byte, int wait_ms)
 
 } // namespace
 
-// Reads the rest of a key whose first byte is `byte`, so that nothing of an
-// arrow or function key's escape sequence, nor of a character beyond ASCII,
-// is left for the shell.  The rest of a key arrives at once; `soon` only
-// covers a slow line and keeps a lone Escape from waiting for ever.
+// The rest of a key arrives at once; `soon` only covers a slow line, and
+// keeps a lone Escape from waiting for ever.
 void read_rest_of_key(unsigned char byte)
 {
     constexpr int soon = 50;
-    if (byte == 0x1b) {
-        if (!next_byte(byte, soon))
-            return;
-        if (byte == 'O') {
-            next_byte(byte, soon);
-        } else if (byte == '[') {
-            // Parameter and intermediate bytes up to the final one; the
-            // Linux console's F1 to F5 send a second '[' before theirs.
-            if (!next_byte(byte, soon))
-                return;
-            if (byte == '[') {
-                next_byte(byte, soon);
-                return;
-            }
-            while (!(byte >= 0x40 && byte <= 0x7e) && next_byte(byte, soon)) {}
-        }
-        return;
-    }
-
-    int continuation = 0;
-    if ((byte & 0xe0) == 0xc0)
-        continuation = 1;
-    else if ((byte & 0xf0) == 0xe0)
-        continuation = 2;
-    else if ((byte & 0xf8) == 0xf0)
-        continuation = 3;
-    while (continuation-- > 0 && next_byte(byte, soon)) {}
+    Key key;
+    while (key.wants_more(byte) && next_byte(byte, soon)) {}
 }

@@ -31,6 +31,7 @@ void fill(int height, const char* end)
 {
     end_size = std::strlen(end);
     std::memcpy(end_bytes, end, end_size);
+    pieces_filled = false;
     if (height <= 0)
         return;
     const auto most = static_cast<std::int64_t>(block);

@@ -34,8 +34,90 @@ using expect::operator<<;
 
 const std::string pause_prompt = "Press any key to continue . . . ";
 
+// The pause at a terminal is the program's own on POSIX only.
+template <class Base>
+class AtATerminal : public Base {
+protected:
+    void SetUp() override
+    {
+        if (windows_target)
+            GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
+    }
+};
+
+// What the screen shows after the last pause prompt, up to the stand-in's
+// report of how the program ended: what the pause echoed and wrote last.
+std::string after_the_last_prompt(const std::string& screen)
+{
+    const std::size_t after = screen.rfind(pause_prompt) + pause_prompt.size();
+    return screen.substr(after, screen.rfind("@report") - after);
+}
+
+// Gives the program a height, with the rest of its line, which is not the
+// key, and sees it draw and then wait at its pause.
+::testing::AssertionResult drawn_and_waiting(term::Session& session)
+{
+    session.type("3 and the rest\n");
+    if (!session.shows(pause_prompt, patience))
+        return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
+    if (session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt) == std::string::npos)
+        return ::testing::AssertionFailure() << "not the rows: " << visible(session.screen());
+    if (!session.still_running_after(300ms))
+        return ::testing::AssertionFailure() << "did not wait for a key";
+    return ::testing::AssertionSuccess();
+}
+
+// Sees the program end, by `sig` or else with status 0, with the terminal
+// as found and nothing of what was typed left over; after a key, nothing
+// echoed but the line end.
+::testing::AssertionResult ended(term::Session& session, int sig)
+{
+    term::Report report;
+    if (!session.next_report(report, patience))
+        return ::testing::AssertionFailure() << "did not end: " << visible(session.screen());
+    if (sig != 0 && !report.killed_by(sig))
+        return ::testing::AssertionFailure()
+               << "not ended by " << strsignal(sig) << ": wait status " << report.status;
+    if (sig == 0 && !report.exited_with(0))
+        return ::testing::AssertionFailure() << "wait status " << report.status;
+    if (!report.settings_kept)
+        return ::testing::AssertionFailure() << "the terminal's settings were changed";
+    if (report.leftover != 0)
+        return ::testing::AssertionFailure() << "part of the key was left for the shell";
+    const std::string last = after_the_last_prompt(session.screen());
+    if (last != (sig != 0 ? "" : "\r\n"))
+        return ::testing::AssertionFailure() << "after the prompt: " << visible(last);
+    return ::testing::AssertionSuccess();
+}
+
+// Keys that end the wait.  Where a key is several bytes the whole of it is
+// taken; how each kind of key ends is tested against the key reader itself
+// (keys_test.cpp), and one such key here, on the whole way.
+struct Press {
+    const char* bytes;
+    const char* what;
+};
+
+class PauseKeys : public AtATerminal<::testing::TestWithParam<Press>> {};
+
+TEST_P(PauseKeys, OneKeyEndsTheWait)
+{
+    const Press& c = GetParam();
+    term::Session session;
+    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    session.type(c.bytes);
+    EXPECT_TRUE(ended(session, 0)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, PauseKeys,
+                         ::testing::Values(Press{"x", "a letter"}, Press{"\r", "Enter"},
+                                           Press{"\x1b", "a lone Escape"}, Press{"\x13", "Ctrl-S"},
+                                           Press{"\x11", "Ctrl-Q"},
+                                           Press{"\x1b\x1b[A", "Alt and an arrow key in rxvt"}),
+                         case_name<Press>);
+
 // Settings a terminal may have when the program starts, which it must give
-// back as they were.
+// back as they were, and which must not keep a key from arriving whole.
 void echo_off(termios& t)
 {
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -53,99 +135,92 @@ void ignores_return(termios& t)
     t.c_iflag |= IGNCR;
 }
 
-// What is done at the pause: keys typed, or else a signal sent to the
-// terminal's foreground; the signal that ends the program (0: it exits);
-// how the program was started; and, if the pause is to go on waiting after
-// that, the key that ends it then.
-struct Key {
+struct Settings {
+    void (*change)(termios&);
     const char* bytes;
-    int sent;
     const char* what;
-    int ends_by;
+};
+
+class PauseSettings : public AtATerminal<::testing::TestWithParam<Settings>> {};
+
+TEST_P(PauseSettings, AreGivenBackAsFound)
+{
+    const Settings& c = GetParam();
     term::Start start;
-    const char* then = nullptr;
-};
-
-// The pause at a terminal is the program's own on POSIX only.
-template <class Base>
-class AtATerminal : public Base {
-protected:
-    void SetUp() override
-    {
-        if (windows_target)
-            GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
-    }
-};
-
-class TerminalPause : public AtATerminal<::testing::TestWithParam<Key>> {};
-
-// What the screen shows after the last pause prompt, up to the stand-in's
-// report of how the program ended: what the pause echoed and wrote last.
-std::string after_the_last_prompt(const std::string& screen)
-{
-    const std::size_t after = screen.rfind(pause_prompt) + pause_prompt.size();
-    return screen.substr(after, screen.rfind("@report") - after);
-}
-
-TEST_P(TerminalPause, WaitsForOneKeyAndRestoresTheTerminal)
-{
-    const Key& key = GetParam();
-    term::Session session(key.start);
-
-    // What is left of the height's line is not the key.
-    session.type("3 and the rest\n");
-    ASSERT_TRUE(session.shows(pause_prompt, patience)) << visible(session.screen());
-    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
-        << visible(session.screen());
-    ASSERT_TRUE(session.still_running_after(300ms)) << "did not wait for a key";
-
-    if (key.sent != 0)
-        session.signal_foreground(key.sent);
-    else
-        session.type(key.bytes);
-    if (key.then != nullptr) {
-        ASSERT_TRUE(session.still_running_after(300ms)) << key.what << ": the wait ended";
-        session.type(key.then);
-    }
-    term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience))
-        << key.what << ": " << visible(session.screen());
-    if (key.ends_by != 0)
-        EXPECT_TRUE(report.killed_by(key.ends_by)) << key.what << ": wait status " << report.status;
-    else
-        EXPECT_TRUE(report.exited_with(0)) << key.what << ": wait status " << report.status;
-    EXPECT_TRUE(report.settings_kept) << key.what << ": the terminal's settings were changed";
-    EXPECT_EQ(report.leftover, 0) << key.what << ": part of the key was left for the shell";
-
-    // Nothing echoed: only the line end after the key, unless a signal
-    // ended the program first.
-    EXPECT_EQ(after_the_last_prompt(session.screen()), key.ends_by != 0 ? "" : "\r\n") << key.what;
+    start.settings = c.change;
+    term::Session session(start);
+    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    session.type(c.bytes);
+    EXPECT_TRUE(ended(session, 0)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Triangle, TerminalPause,
-    ::testing::Values(
-        Key{"x", 0, "a letter", 0, {}}, Key{"\r", 0, "Enter", 0, {}},
-        Key{"\x1b", 0, "a lone Escape", 0, {}}, Key{"\x1b[A", 0, "an arrow key", 0, {}},
-        Key{"\x1b[1;5C", 0, "Ctrl and an arrow key", 0, {}}, Key{"\x1bOP", 0, "F1", 0, {}},
-        Key{"\x1b[[A", 0, "F1 on the Linux console", 0, {}},
-        Key{"\xc3\xa9", 0, "a letter beyond ASCII", 0, {}}, Key{"\x13", 0, "Ctrl-S", 0, {}},
-        Key{"\x11", 0, "Ctrl-Q", 0, {}},
-        Key{"x", 0, "a letter with echo off at start", 0, {echo_off}},
-        Key{"x", 0, "a letter with Ctrl-H as the erase key", 0, {erase_is_ctrl_h}},
-        Key{"\xc3\xa9",
-            0,
-            "a letter beyond ASCII with the eighth bit stripped",
-            0,
-            {strips_eighth_bit}},
-        Key{"\r", 0, "Enter with carriage returns ignored", 0, {ignores_return}},
-        Key{"\x03", 0, "Ctrl-C", SIGINT, {}}, Key{"\x1c", 0, "Ctrl-backslash", SIGQUIT, {}},
-        Key{"", SIGTERM, "SIGTERM", SIGTERM, {}}, Key{"", SIGHUP, "SIGHUP", SIGHUP, {}},
-        Key{"", SIGUSR1, "SIGUSR1", SIGUSR1, {}}, Key{"", SIGALRM, "SIGALRM", SIGALRM, {}},
-        Key{"\x03", 0, "Ctrl-C ignored at start", 0, {nullptr, SIGINT}, "x"},
-        Key{"\x1c", 0, "Ctrl-backslash ignored at start", 0, {nullptr, SIGQUIT}, "x"},
-        Key{"\x1a", 0, "Ctrl-Z ignored at start", 0, {nullptr, SIGTSTP}, "x"}),
-    case_name<Key>);
+    Pause, PauseSettings,
+    ::testing::Values(Settings{echo_off, "x", "echo off"},
+                      Settings{erase_is_ctrl_h, "x", "Ctrl-H as the erase key"},
+                      Settings{strips_eighth_bit, "\xc3\xa9",
+                               "the eighth bit stripped, and a letter beyond ASCII"},
+                      Settings{ignores_return, "\r", "carriage returns ignored, and Enter"}),
+    case_name<Settings>);
+
+// A signal during the wait ends the program by that signal, once the
+// terminal is as found: typed as its key, or sent by someone.
+struct Ending {
+    const char* typed; // nullptr: sent to the terminal's foreground
+    int sig;
+    const char* what;
+};
+
+class PauseSignals : public AtATerminal<::testing::TestWithParam<Ending>> {};
+
+TEST_P(PauseSignals, EndTheProgramByThatSignal)
+{
+    const Ending& c = GetParam();
+    term::Session session;
+    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    if (c.typed != nullptr)
+        session.type(c.typed);
+    else
+        session.signal_foreground(c.sig);
+    EXPECT_TRUE(ended(session, c.sig)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pause, PauseSignals,
+    ::testing::Values(Ending{"\x03", SIGINT, "Ctrl-C"}, Ending{"\x1c", SIGQUIT, "Ctrl-backslash"},
+                      Ending{nullptr, SIGTERM, "SIGTERM"}, Ending{nullptr, SIGHUP, "SIGHUP"},
+                      Ending{nullptr, SIGUSR1, "SIGUSR1"}, Ending{nullptr, SIGALRM, "SIGALRM"}),
+    case_name<Ending>);
+
+// A signal the program was started with ignored stays so: its key does
+// nothing, and the wait goes on until a key ends it.
+struct Ignored {
+    int sig;
+    const char* key; // the key that would send it
+    const char* what;
+};
+
+class PauseIgnoredSignals : public AtATerminal<::testing::TestWithParam<Ignored>> {};
+
+TEST_P(PauseIgnoredSignals, StayIgnored)
+{
+    const Ignored& c = GetParam();
+    term::Start start;
+    start.ignored = c.sig;
+    term::Session session(start);
+    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    session.type(c.key);
+    ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
+    session.type("x");
+    EXPECT_TRUE(ended(session, 0)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, PauseIgnoredSignals,
+                         ::testing::Values(Ignored{SIGINT, "\x03", "Ctrl-C ignored at start"},
+                                           Ignored{SIGQUIT, "\x1c",
+                                                   "Ctrl-backslash ignored at start"},
+                                           Ignored{SIGTSTP, "\x1a", "Ctrl-Z ignored at start"}),
+                         case_name<Ignored>);
 
 // Job control at the pause, with the stand-in shell doing what a person
 // types: Ctrl-Z, then fg, bg or kill.

@@ -41,13 +41,13 @@ TEST_P(SmallHeights, DrawsExactRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Triangle, SmallHeights,
+    Drawing, SmallHeights,
     ::testing::Values(Drawing{"1\n", "*\n", "height 1"}, Drawing{"2\n", " *\n***\n", "height 2"},
                       Drawing{"3\n", "  *\n ***\n*****\n", "height 3"},
                       Drawing{"4\n", "   *\n  ***\n *****\n*******\n", "height 4"}),
     case_name<Drawing>);
 
-TEST(Triangle, LargerHeightRowByRow)
+TEST(Drawing, LargerHeightRowByRow)
 {
     constexpr int height = 100;
     const proc::Result run = run_with("100\n");
@@ -66,7 +66,7 @@ TEST(Triangle, LargerHeightRowByRow)
     }
 }
 
-TEST(Triangle, FlushesAtEveryRowEnd)
+TEST(Drawing, FlushesAtEveryRowEnd)
 {
     // Each write arrives as a record of its own, so a row end that was not
     // followed by a flush shows up inside a record.

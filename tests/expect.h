@@ -155,9 +155,7 @@ public:
     }
 
     const std::string& failure() const { return failure_; }
-    std::int64_t rows_seen() const { return row_; }
     std::uint64_t bytes_seen() const { return seen_; }
-    std::uint64_t bytes_after_rows() const { return after_; }
 
     // Whether all it saw was the whole drawing, right to the last row's end
     // and, where nothing but the drawing may follow (not on Windows, where

@@ -66,7 +66,7 @@ TEST_P(CommandLine, AnswersOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Triangle, CommandLine,
+    Options, CommandLine,
     ::testing::Values(
         Arguments{{"--help"}, Answer::help, "", "--help"},
         Arguments{{"-h"}, Answer::help, "", "-h"},
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{{"--", "--help"}, Answer::refused, "'--help'", "help after the end of options"}),
     case_name<Arguments>);
 
-TEST(Triangle, HelpThatCannotBeWrittenIsAWriteError)
+TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
 {
     if (windows_target)
         GTEST_SKIP() << "not on Windows: /dev/full is a POSIX device";

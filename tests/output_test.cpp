@@ -99,7 +99,7 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 // height's first row alone is 2 GiB of spaces: a few pieces of it are
 // enough; out-of-range numbers are read as the nearest end of the range.
 INSTANTIATE_TEST_SUITE_P(
-    Triangle, StreamedDrawings,
+    Output, StreamedDrawings,
     ::testing::Values(
         Stream{"33000\n", 33000, everything, Into::pipe, "rows past 64 KiB into a pipe"},
         Stream{"33000\n", 33000, everything, Into::socket, "rows past 64 KiB into a socket"},
@@ -145,7 +145,7 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
 // A pseudo-terminal takes its bytes far more slowly than the rest, so it
 // gets a smaller drawing: its rows are still many times what one of its
 // writes takes.
-INSTANTIATE_TEST_SUITE_P(Triangle, StoppedWhileDrawing,
+INSTANTIATE_TEST_SUITE_P(Output, StoppedWhileDrawing,
                          ::testing::Values(Stopped{Into::pipe, 20000, "a pipe"},
                                            Stopped{Into::socket, 20000, "a socket"},
                                            Stopped{Into::refusing_pipe, 20000,
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Triangle, StoppedWhileDrawing,
 // the program waits for room and goes on, whether it writes its rows or
 // hands the pipe their pages: the reader here is slower than the program,
 // so the pipe fills again and again.
-TEST(Triangle, NonBlockingPipeTakesTheWholeDrawing)
+TEST(Output, NonBlockingPipeTakesTheWholeDrawing)
 {
     if (windows_target)
         GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Output, ReaderGoneAtStart,
                          case_name<Gone>);
 
 // Some filters run with a stack of 16 KiB; so does the program.
-TEST(Triangle, DrawsWithASmallStack)
+TEST(Output, DrawsWithASmallStack)
 {
     if (windows_target)
         GTEST_SKIP() << "not on Windows: the stack limit is a POSIX shell's";
@@ -306,7 +306,7 @@ TEST(Output, SplicedRowsStayAsTheyWereAfterLaterWindows)
 // Into a pipe that takes pages, rows still leave one at a time: every call
 // that hands the pipe bytes holds bytes of one row only, and ends at the
 // row's end or before it.  Seen in the program's system calls.
-TEST(Triangle, SplicedRowsLeaveOneAtATime)
+TEST(Output, SplicedRowsLeaveOneAtATime)
 {
     if (windows_target || proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
@@ -393,7 +393,7 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Triangle, WriteFailures,
+    Output, WriteFailures,
     ::testing::Values(WriteFailure{proc::Sink::dev_full, false, ENOSPC, "/dev/full"},
                       WriteFailure{proc::Sink::closed, false, EBADF, "standard output closed"},
                       WriteFailure{proc::Sink::pipe, true, EPIPE,

@@ -1,0 +1,290 @@
+// Black-box tests of the pause under job control: stopped, continued, sent
+// to the background and brought back, by a small stand-in for a shell that
+// does what a person types at one.
+
+#include "at_the_pause.h"
+#include "expect.h"
+#include "terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <termios.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace expect;
+using namespace at_the_pause;
+using expect::operator<<;
+
+// Job control at the pause, with the stand-in shell doing what a person
+// types: Ctrl-Z, then fg, bg or kill.
+
+class JobControl : public AtATerminal<::testing::Test> {};
+
+// Ctrl-Z at the pause: the program stops by SIGTSTP, with the terminal's
+// settings as it found them.
+::testing::AssertionResult stopped_by_ctrl_z(term::Session& session)
+{
+    session.type("\x1a");
+    term::Report report;
+    if (!session.next_report(report, patience))
+        return ::testing::AssertionFailure()
+               << "Ctrl-Z did not stop it: " << visible(session.screen());
+    if (!report.stopped() || WSTOPSIG(report.status) != SIGTSTP)
+        return ::testing::AssertionFailure() << "Ctrl-Z: wait status " << report.status;
+    if (!report.settings_kept)
+        return ::testing::AssertionFailure() << "stopped with the terminal's settings changed";
+    return ::testing::AssertionSuccess();
+}
+
+// Brings the program to its pause and stops it there with Ctrl-Z,
+// checking that it gave the terminal back before it stopped.
+::testing::AssertionResult stopped_at_the_pause(term::Session& session)
+{
+    const ::testing::AssertionResult waiting = waiting_at_the_pause(session);
+    return waiting ? stopped_by_ctrl_z(session) : waiting;
+}
+
+TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
+{
+    term::Session session;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    for (int round = 1; round <= 2; ++round) {
+        session.command("fg");
+        // The shell puts its own settings back while the job is stopped:
+        // the pause must take the terminal again, and say it waits.
+        ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
+            << "round " << round << ": no prompt after fg: " << visible(session.screen());
+        ASSERT_TRUE(session.still_running_after(300ms)) << "round " << round;
+        if (round == 1) {
+            ASSERT_TRUE(stopped_by_ctrl_z(session)) << "round " << round;
+        }
+    }
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0);
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << "echoed";
+}
+
+TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
+{
+    term::Session session;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    session.command("kill 15");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
+{
+    for (const char* then : {"kill 15", "fg"}) {
+        SCOPED_TRACE(std::string("bg, then ") + then);
+        term::Session session;
+        ASSERT_TRUE(stopped_at_the_pause(session));
+        session.command("bg");
+        const std::size_t bg_at = session.reported_up_to();
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, patience)) << "it went on in the background";
+        EXPECT_TRUE(report.stopped() &&
+                    (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
+            << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(session.screen().find(pause_prompt, bg_at), std::string::npos)
+            << "wrote from the background: " << visible(session.screen().substr(bg_at));
+
+        session.command(then);
+        if (std::string_view(then) == "fg") {
+            ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
+                << visible(session.screen());
+            ASSERT_TRUE(session.still_running_after(300ms));
+            session.type("x");
+        }
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        if (std::string_view(then) == "fg")
+            EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+        else
+            EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    }
+}
+
+TEST_F(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
+{
+    // SIGSTOP cannot be caught, so the job stops with the terminal taken.
+    // Continued in the background, it must put the terminal back without
+    // being stopped for trying, and then stop, as it would for using the
+    // terminal from there, until it is brought back or ended.
+    term::Session session;
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.signal_foreground(SIGSTOP);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
+    session.command("bg");
+    ASSERT_TRUE(session.next_report(report, patience)) << "it went on in the background";
+    EXPECT_TRUE(report.stopped() && WSTOPSIG(report.status) == SIGTTOU)
+        << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    session.command("kill 15");
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+// A shell's own settings for editing its command line, as bash has them
+// while it waits for one: line mode and echo off, a byte at a time.
+void line_editing(termios& t)
+{
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+}
+
+// Stops at random moments around the pause prompt, by SIGTSTP or SIGSTOP,
+// each continued in the foreground or in the background, under a stand-in
+// that edits its command line in settings of its own meanwhile, as bash
+// does.  The moments run from the height read to well into the wait, so
+// that some stops land while it draws, some between the prompt and the
+// wait, before the signals are held, and most in the wait.  Whenever it is brought back to the
+// foreground the prompt shows again and the wait takes the terminal; in
+// the background it stops again and does not change the terminal.  (It
+// may write the prompt there, as any job may write: a stop can come after
+// it saw itself in the foreground and before the write.)  Bounded in
+// rounds and in time.
+TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
+{
+    std::random_device entropy;
+    const unsigned seed = entropy();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    constexpr int most_rounds = 300;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    for (int round = 0; round < most_rounds && std::chrono::steady_clock::now() < deadline;
+         ++round) {
+        const int stop = random() % 2 == 0 ? SIGTSTP : SIGSTOP;
+        const bool in_background = random() % 2 == 0;
+        const auto delay = std::chrono::microseconds(random() % 300);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + strsignal(stop) + " " +
+                     std::to_string(delay.count()) + " us after the height was read, then " +
+                     (in_background ? "bg and fg" : "fg"));
+        term::Start start;
+        start.editing = line_editing;
+        term::Session session(start);
+        ASSERT_TRUE(session.shows(prompt, patience)) << visible(session.screen());
+        // From the moment the height is read: a job stopped before that
+        // would leave it to the shell, to take as a command.  What is typed
+        // reaches the terminal's queue a little later; its echo says it has.
+        session.type("3\n");
+        ASSERT_TRUE(session.shows(prompt + "3\r\n", patience)) << visible(session.screen());
+        ASSERT_TRUE(session.typed_is_read(patience)) << visible(session.screen());
+        for (const auto until = std::chrono::steady_clock::now() + delay;
+             std::chrono::steady_clock::now() < until;) {}
+        // Sent, not typed: Ctrl-Z sends the same SIGTSTP, but the terminal
+        // then discards what is typed and not yet read, the height with it
+        // if the stop comes before the read.
+        session.signal_foreground(stop);
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
+        if (stop == SIGTSTP) {
+            EXPECT_TRUE(report.settings_kept) << "stopped with the terminal changed";
+        }
+
+        if (in_background) {
+            const std::size_t bg_at = session.reported_up_to();
+            session.command("bg");
+            ASSERT_TRUE(session.next_report(report, patience))
+                << "it went on in the background: " << visible(session.screen().substr(bg_at));
+            EXPECT_TRUE(report.stopped() &&
+                        (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
+                << "wait status " << report.status;
+            EXPECT_TRUE(report.settings_kept) << "it changed the terminal from the background";
+        }
+
+        session.command("fg");
+        ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
+            << "no prompt after fg: " << visible(session.screen());
+        ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
+        session.type("x");
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        EXPECT_EQ(report.leftover, 0) << "the key was left for the shell";
+        if (HasFailure())
+            break;
+    }
+}
+
+// Every way a job is stopped at the pause, then brought back with fg: under
+// a shell that puts its own settings back while the job is stopped, as
+// bash does, and under one that leaves them, as dash does.  A stop the
+// program can catch gives the terminal back first; SIGSTOP cannot be
+// caught, so the terminal stays taken while stopped.  Either way, once
+// continued, the pause says again that it waits, takes the terminal again
+// and waits for one key, unechoed, and gives the terminal back as found.
+struct Stop {
+    const char* keys; // typed to stop it, or else
+    int sent;         // sent to the foreground
+    bool leaves_stopped_settings;
+    const char* what;
+};
+
+class StopsAtThePause : public AtATerminal<::testing::TestWithParam<Stop>> {};
+
+TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
+{
+    const Stop& c = GetParam();
+    const int sig = c.sent != 0 ? c.sent : SIGTSTP;
+    term::Start start;
+    start.leaves_stopped_settings = c.leaves_stopped_settings;
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+    if (c.sent != 0)
+        session.signal_foreground(c.sent);
+    else
+        session.type(c.keys);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience))
+        << c.what << ": " << visible(session.screen());
+    ASSERT_TRUE(report.stopped() && WSTOPSIG(report.status) == sig)
+        << c.what << ": wait status " << report.status;
+    if (sig != SIGSTOP) {
+        EXPECT_TRUE(report.settings_kept) << c.what << ": stopped with the terminal changed";
+    }
+
+    session.command("fg");
+    ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
+        << c.what << ": no prompt after fg: " << visible(session.screen());
+    ASSERT_TRUE(session.in_key_mode(patience)) << c.what << ": the terminal was not taken again";
+    ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
+    session.type("x");
+    ASSERT_TRUE(session.next_report(report, patience))
+        << c.what << ": " << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << c.what << ": wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << c.what << ": the terminal's settings were changed";
+    EXPECT_EQ(report.leftover, 0) << c.what << ": the key was left for the shell";
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << c.what << ": echoed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JobControl, StopsAtThePause,
+    ::testing::Values(Stop{"\x1a", 0, true, "Ctrl-Z under a shell that leaves the settings"},
+                      Stop{"", SIGTTOU, false, "SIGTTOU"}, Stop{"", SIGTTIN, false, "SIGTTIN"},
+                      Stop{"", SIGSTOP, false, "SIGSTOP under a shell that puts its settings back"},
+                      Stop{"", SIGSTOP, true, "SIGSTOP under a shell that leaves the settings"}),
+    case_name<Stop>);
+
+} // namespace

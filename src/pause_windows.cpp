@@ -1,12 +1,75 @@
 #include "pause.h"
 
-#include <cstdlib>
+#include <windows.h>
+
+#include <cwchar>
+
+// The pause is the command processor's own PAUSE: its words, its wait for
+// a key on standard input, and its return at once when that input is at its
+// end.  It is handed our standard handles, and what becomes of its words,
+// and its status, are its own affair.
+//
+// Which command processor runs it is ours to say, as PATH-like searches
+// start in the current directory, where anyone may have left a cmd.exe:
+// %COMSPEC% where it names an existing file by a whole path, as Windows sets
+// it, and otherwise cmd.exe in the system directory.  /d keeps the AutoRun
+// command that a user's registry may name from running at every pause.
+
+namespace {
+
+bool is_whole_path(const wchar_t* path)
+{
+    const bool drive =
+        ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+        path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    const bool share = path[0] == L'\\' && path[1] == L'\\';
+    return drive || share;
+}
+
+bool names_a_file(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The command processor's path, or false where there is none to be had.
+bool command_processor(wchar_t* path, DWORD size)
+{
+    const DWORD named = GetEnvironmentVariableW(L"COMSPEC", path, size);
+    if (named > 0 && named < size && is_whole_path(path) && names_a_file(path))
+        return true;
+    constexpr wchar_t cmd[] = L"\\cmd.exe";
+    const UINT system = GetSystemDirectoryW(path, size);
+    if (system == 0 || system + sizeof cmd / sizeof cmd[0] > size)
+        return false;
+    std::wmemcpy(path + system, cmd, sizeof cmd / sizeof cmd[0]);
+    return true;
+}
+
+} // namespace
 
 int pause_console()
 {
-    // The command processor prints its own prompt and reads the key from
-    // standard input, returning at once when that input is at its end.
-    // What becomes of its words is its own affair.
-    static_cast<void>(std::system("PAUSE"));
+    wchar_t processor[MAX_PATH];
+    if (!command_processor(processor, MAX_PATH))
+        return 0;
+    // "processor" /d /c PAUSE, in storage of its own, which CreateProcessW
+    // may write into.
+    constexpr wchar_t arguments[] = L"\" /d /c PAUSE";
+    wchar_t line[1 + MAX_PATH + sizeof arguments / sizeof arguments[0]];
+    const std::size_t length = std::wcslen(processor);
+    line[0] = L'"';
+    std::wmemcpy(line + 1, processor, length);
+    std::wmemcpy(line + 1 + length, arguments, sizeof arguments / sizeof arguments[0]);
+
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION child = {};
+    if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                       &child) != 0) {
+        WaitForSingleObject(child.hProcess, INFINITE);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
     return 0;
 }

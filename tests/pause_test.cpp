@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -288,6 +289,55 @@ INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessorPause,
                                            Console{4097, 8200, 400s,
                                                    "rows longer than one console write"}),
                          case_name<Console>);
+
+// The path wine gives a file of this machine.
+std::string windows_path(const std::string& path)
+{
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+// The command processor that runs PAUSE is never one found in the current
+// directory: there, with COMSPEC unset, a cmd.exe someone left does not
+// run, and the pause still shows.  A helper unsets COMSPEC, as nothing else
+// can for a Windows program under wine; the cmd.exe left there is a probe
+// that leaves a mark, seen to work first.
+TEST(Pause, CommandProcessorIsNotTheOneInTheCurrentDirectory)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    const std::string helpers = TRIANGLE_WINDOWS_HELPERS;
+    std::string directory = ::testing::TempDir() + "triangle-cwd-XXXXXX";
+    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    const std::string probe = directory + "/cmd.exe";
+    const std::string mark = directory + "/probe-ran";
+    {
+        std::ifstream from(helpers + "/probe_cmd.exe", std::ios::binary);
+        std::ofstream to(probe, std::ios::binary);
+        to << from.rdbuf();
+    }
+    const std::string launcher = proc::program_command().front();
+
+    proc::Options probe_alone;
+    probe_alone.command = {launcher, probe};
+    probe_alone.directory = directory;
+    ASSERT_TRUE(proc::run(probe_alone).exited_with(0));
+    ASSERT_EQ(std::remove(mark.c_str()), 0) << "the probe left no mark: it cannot tell";
+
+    proc::Options options;
+    options.command = {launcher, helpers + "/without_comspec.exe",
+                       windows_path(TRIANGLE_TEST_PROGRAM)};
+    options.directory = directory;
+    options.input = "2\n";
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows";
+    EXPECT_NE(access(mark.c_str(), F_OK), 0) << "the cmd.exe in the current directory ran";
+    std::remove(mark.c_str());
+    std::remove(probe.c_str());
+    rmdir(directory.c_str());
+}
 
 // With the drawing gone elsewhere than the terminal there is nothing on the
 // screen to read: the program ends after the drawing, writes nothing after

@@ -200,6 +200,8 @@ Result run(const Options& options)
     else
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (!options.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -214,8 +216,9 @@ Result run(const Options& options)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> command = options.wrapper;
-    for (std::string& word : program_command())
-        command.push_back(std::move(word));
+    const std::vector<std::string> program =
+        options.command.empty() ? program_command() : options.command;
+    command.insert(command.end(), program.begin(), program.end());
     command.insert(command.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv = argv_of(command);
 

@@ -48,6 +48,11 @@ struct Options {
     std::chrono::milliseconds stop_every{0};
     // Words that start the program, before its own: a tracer, say.
     std::vector<std::string> wrapper;
+    // The whole command instead of the program and its launcher, for a
+    // test that starts the program some other way.
+    std::vector<std::string> command;
+    // The directory the program starts in, when not the test's own.
+    std::string directory;
     std::vector<std::string> args; // the program's own arguments
 
     // Streams standard output here instead of keeping it; returning false

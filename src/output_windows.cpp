@@ -15,13 +15,14 @@ namespace {
 // with everything else they are asked, widened to twice its size as UTF-16;
 // writes of a few tens of KiB fail there with "not enough memory".  8 KiB
 // leaves room to spare, and a console shows text far more slowly than such
-// writes cost.  Pipes and files take whole rows.
+// writes cost.  Pipes and files take whole rows.  A console is known by
+// being a character device: a handle opened for writing only can be asked
+// nothing else of it.
 constexpr DWORD console_most = 8 * 1024;
 
 DWORD most_per_call(HANDLE handle)
 {
-    DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != 0 ? console_most : MAXDWORD;
+    return GetFileType(handle) == FILE_TYPE_CHAR ? console_most : MAXDWORD;
 }
 
 // The errno for what a failed WriteFile says, in the words a POSIX program

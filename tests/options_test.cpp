@@ -14,82 +14,111 @@ namespace {
 using namespace expect;
 using expect::operator<<;
 
-enum class Answer { help, version, refused, drawing };
+// What the help says differs from one system to another: how it is asked
+// for, what the pause is there, and where to read more.
+const std::string usage = windows_target ? "Usage: triangle [/? | --help | --version]\n"
+                                         : "Usage: triangle [--help | --version]\n";
+const char* const said_of_the_pause =
+    windows_target ? "always ends with PAUSE" : "When both are a terminal it then waits for a key";
+const char* const read_more = windows_target ? "README.txt" : "man triangle";
+const std::string hint = windows_target ? "try 'triangle /?'" : "try 'triangle --help'";
 
-struct Arguments {
+proc::Result run_with(const std::vector<std::string>& args)
+{
+    proc::Options options;
+    options.args = args;
+    options.input = "2\n";
+    return proc::run(options);
+}
+
+// Every way to ask for the help prints it, and nothing else.
+struct Asked {
     std::vector<std::string> args;
-    Answer answer;
-    const char* said; // refused: what the line on standard error must hold
     const char* what;
 };
 
-class CommandLine : public ::testing::TestWithParam<Arguments> {};
+class HelpRequests : public ::testing::TestWithParam<Asked> {};
 
-TEST_P(CommandLine, AnswersOrRefuses)
+TEST_P(HelpRequests, PrintTheUsage)
 {
-    const Arguments& c = GetParam();
-    proc::Options options;
-    options.args = c.args;
-    options.input = "2\n";
-    const proc::Result run = proc::run(options);
+    const Asked& c = GetParam();
+    const proc::Result run = run_with(c.args);
     const std::string out = with_posix_line_ends(run.out);
-    switch (c.answer) {
-    case Answer::help:
-        EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
-        EXPECT_EQ(out.rfind("Usage: triangle [--help | --version]\n", 0), 0U)
-            << c.what << ": " << visible(out);
-        for (const char* mentioned : {"standard input", "--help", "--version"})
-            EXPECT_NE(out.find(mentioned), std::string::npos)
-                << c.what << ": no " << mentioned << " in " << visible(out);
-        EXPECT_NE(out.find(windows_target ? "README" : "man triangle"), std::string::npos)
-            << c.what << ": where to read more: " << visible(out);
-        EXPECT_EQ(run.err, "") << c.what;
-        break;
-    case Answer::version:
-        EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
-        EXPECT_EQ(out, "triangle " TRIANGLE_TEST_VERSION "\n") << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
-        break;
-    case Answer::refused:
-        EXPECT_TRUE(run.exited_with(2)) << c.what << ": " << run.describe();
-        EXPECT_EQ(run.out, "") << c.what << ": no prompt, no drawing";
-        EXPECT_EQ(run.err.rfind("triangle: ", 0), 0U) << c.what << ": " << visible(run.err);
-        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << visible(run.err);
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1)
-            << c.what << ": one line, " << visible(run.err);
-        break;
-    case Answer::drawing:
-        EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
-        EXPECT_TRUE(drew(run, rows(2))) << c.what;
-        break;
-    }
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_EQ(out.rfind(usage, 0), 0U) << c.what << ": " << visible(out);
+    for (const char* mentioned :
+         {"standard input", "--help", "--version", said_of_the_pause, read_more})
+        EXPECT_NE(out.find(mentioned), std::string::npos)
+            << c.what << ": no " << mentioned << " in " << visible(out);
+    EXPECT_EQ(run.err, "") << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, CommandLine,
-    ::testing::Values(
-        Arguments{{"--help"}, Answer::help, "", "--help"},
-        Arguments{{"-h"}, Answer::help, "", "-h"},
-        Arguments{{"/?"},
-                  windows_target ? Answer::help : Answer::refused,
-                  "unknown argument '/?'; try 'triangle --help'",
-                  "slash question mark"},
-        Arguments{{"--version"}, Answer::version, "", "--version"},
-        Arguments{{"--version", "--help"}, Answer::help, "", "help with version"},
-        Arguments{{"--frobnicate"},
-                  Answer::refused,
-                  "unknown argument '--frobnicate'; try 'triangle --help'",
-                  "an unknown option"},
-        Arguments{{"--help", "extra"}, Answer::refused, "'extra'", "help with an operand"},
-        Arguments{{"5"},
-                  Answer::refused,
-                  "'5': the height is read from standard input, as in: echo 5 | triangle",
-                  "a height"},
-        Arguments{{"-3"}, Answer::refused, "echo -3 | triangle", "a negative height"},
-        Arguments{{"\x1b[2J"}, Answer::refused, "'\\x1b[2J'", "a terminal control sequence"},
-        Arguments{{"--"}, Answer::drawing, "", "the end of the options alone"},
-        Arguments{{"--", "--help"}, Answer::refused, "'--help'", "help after the end of options"}),
-    case_name<Arguments>);
+std::vector<Asked> help_requests()
+{
+    std::vector<Asked> all{
+        {{"--help"}, "--help"}, {{"-h"}, "-h"}, {{"--version", "--help"}, "help with version"}};
+    if (windows_target)
+        all.push_back({{"/?"}, "slash question mark"});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, HelpRequests, ::testing::ValuesIn(help_requests()),
+                         case_name<Asked>);
+
+TEST(Options, VersionPrintsTheVersion)
+{
+    const proc::Result run = run_with({"--version"});
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_EQ(with_posix_line_ends(run.out), "triangle " TRIANGLE_TEST_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Options, TheEndOfOptionsAloneDraws)
+{
+    const proc::Result run = run_with({"--"});
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(drew(run, rows(2)));
+}
+
+// Anything else is refused, before the prompt, with one line on standard
+// error that holds `said`, and status 2.
+struct Refused {
+    std::vector<std::string> args;
+    std::string said;
+    const char* what;
+};
+
+class Refusals : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(Refusals, SayWhyInOneLine)
+{
+    const Refused& c = GetParam();
+    const proc::Result run = run_with(c.args);
+    const std::string err = with_posix_line_ends(run.err);
+    EXPECT_TRUE(run.exited_with(2)) << c.what << ": " << run.describe();
+    EXPECT_EQ(run.out, "") << c.what << ": no prompt, no drawing";
+    EXPECT_EQ(err.rfind("triangle: ", 0), 0U) << c.what << ": " << visible(err);
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << visible(err);
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": one line, " << visible(err);
+}
+
+std::vector<Refused> refusals()
+{
+    std::vector<Refused> all{
+        {{"--frobnicate"}, "unknown argument '--frobnicate'; " + hint, "an unknown option"},
+        {{"--help", "extra"}, "'extra'", "help with an operand"},
+        {{"5"},
+         "'5': the height is read from standard input, as in: echo 5 | triangle",
+         "a height"},
+        {{"-3"}, "echo -3 | triangle", "a negative height"},
+        {{"\x1b[2J"}, "'\\x1b[2J'", "a terminal control sequence"},
+        {{"--", "--help"}, "'--help'", "help after the end of options"}};
+    if (!windows_target)
+        all.push_back({{"/?"}, "unknown argument '/?'; " + hint, "slash question mark"});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Refusals, ::testing::ValuesIn(refusals()), case_name<Refused>);
 
 TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
 {

@@ -69,12 +69,7 @@ TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
         }
     }
     session.type("x");
-    term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
-    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
-    EXPECT_EQ(report.leftover, 0);
-    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << "echoed";
+    EXPECT_TRUE(ended(session, 0));
 }
 
 TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
@@ -219,10 +214,7 @@ TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
             << "no prompt after fg: " << visible(session.screen());
         ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
         session.type("x");
-        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-        EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
-        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
-        EXPECT_EQ(report.leftover, 0) << "the key was left for the shell";
+        EXPECT_TRUE(ended(session, 0));
         if (HasFailure())
             break;
     }
@@ -271,12 +263,7 @@ TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
     ASSERT_TRUE(session.in_key_mode(patience)) << c.what << ": the terminal was not taken again";
     ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
     session.type("x");
-    ASSERT_TRUE(session.next_report(report, patience))
-        << c.what << ": " << visible(session.screen());
-    EXPECT_TRUE(report.exited_with(0)) << c.what << ": wait status " << report.status;
-    EXPECT_TRUE(report.settings_kept) << c.what << ": the terminal's settings were changed";
-    EXPECT_EQ(report.leftover, 0) << c.what << ": the key was left for the shell";
-    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << c.what << ": echoed";
+    EXPECT_TRUE(ended(session, 0)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -179,12 +179,7 @@ TEST_F(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
     EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
         << visible(session.screen());
     session.type("x");
-    term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
-    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
-    EXPECT_EQ(report.leftover, 0);
-    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n") << "echoed";
+    EXPECT_TRUE(ended(session, 0));
 }
 
 // The screen as a person sees it: without the escape sequences that hide

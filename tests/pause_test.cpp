@@ -302,13 +302,13 @@ TEST(Pause, CommandProcessorIsNotTheOneInTheCurrentDirectory)
 {
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const std::string helpers = TRIANGLE_WINDOWS_HELPERS;
+    const char* const helpers = TRIANGLE_WINDOWS_HELPERS;
     std::string directory = ::testing::TempDir() + "triangle-cwd-XXXXXX";
     ASSERT_NE(mkdtemp(directory.data()), nullptr);
     const std::string probe = directory + "/cmd.exe";
     const std::string mark = directory + "/probe-ran";
     {
-        std::ifstream from(helpers + "/probe_cmd.exe", std::ios::binary);
+        std::ifstream from(std::string(helpers) + "/probe_cmd.exe", std::ios::binary);
         std::ofstream to(probe, std::ios::binary);
         to << from.rdbuf();
     }
@@ -321,7 +321,7 @@ TEST(Pause, CommandProcessorIsNotTheOneInTheCurrentDirectory)
     ASSERT_EQ(std::remove(mark.c_str()), 0) << "the probe left no mark: it cannot tell";
 
     proc::Options options;
-    options.command = {launcher, helpers + "/without_comspec.exe",
+    options.command = {launcher, std::string(helpers) + "/without_comspec.exe",
                        windows_path(TRIANGLE_TEST_PROGRAM)};
     options.directory = directory;
     options.input = "2\n";

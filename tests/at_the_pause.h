@@ -44,20 +44,6 @@ inline std::string after_the_last_prompt(const std::string& screen)
     return screen.substr(after, screen.rfind("@report") - after);
 }
 
-// Gives the program a height, with the rest of its line, which is not the
-// key, and sees it draw and then wait at its pause.
-inline ::testing::AssertionResult drawn_and_waiting(term::Session& session)
-{
-    session.type("3 and the rest\n");
-    if (!session.shows(pause_prompt, patience))
-        return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
-    if (session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt) == std::string::npos)
-        return ::testing::AssertionFailure() << "not the rows: " << visible(session.screen());
-    if (!session.still_running_after(300ms))
-        return ::testing::AssertionFailure() << "did not wait for a key";
-    return ::testing::AssertionSuccess();
-}
-
 // Sees the program end, by `sig` or else with status 0, with the terminal
 // as found and nothing of what was typed left over; after a key, nothing
 // echoed but the line end.
@@ -81,12 +67,16 @@ inline ::testing::AssertionResult ended(term::Session& session, int sig)
     return ::testing::AssertionSuccess();
 }
 
-// Gives the program on the terminal a height and sees it wait at its pause.
-inline ::testing::AssertionResult waiting_at_the_pause(term::Session& session)
+// Types `line`, a height of 3 and perhaps more of its line, which is not
+// the key, and sees the program draw and then wait at its pause.
+inline ::testing::AssertionResult waiting_at_the_pause(term::Session& session,
+                                                       const std::string& line = "3\n")
 {
-    session.type("3\n");
+    session.type(line);
     if (!session.shows(pause_prompt, patience))
         return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
+    if (session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt) == std::string::npos)
+        return ::testing::AssertionFailure() << "not the rows: " << visible(session.screen());
     if (!session.still_running_after(300ms))
         return ::testing::AssertionFailure() << "did not wait for a key";
     return ::testing::AssertionSuccess();

@@ -43,7 +43,7 @@ TEST_P(PauseKeys, OneKeyEndsTheWait)
 {
     const Press& c = GetParam();
     term::Session session;
-    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
     session.type(c.bytes);
     EXPECT_TRUE(ended(session, 0)) << c.what;
 }
@@ -88,7 +88,7 @@ TEST_P(PauseSettings, AreGivenBackAsFound)
     term::Start start;
     start.settings = c.change;
     term::Session session(start);
-    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
     session.type(c.bytes);
     EXPECT_TRUE(ended(session, 0)) << c.what;
 }
@@ -116,7 +116,7 @@ TEST_P(PauseSignals, EndTheProgramByThatSignal)
 {
     const Ending& c = GetParam();
     term::Session session;
-    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
     if (c.typed != nullptr)
         session.type(c.typed);
     else
@@ -147,7 +147,7 @@ TEST_P(PauseIgnoredSignals, StayIgnored)
     term::Start start;
     start.ignored = c.sig;
     term::Session session(start);
-    ASSERT_TRUE(drawn_and_waiting(session)) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
     session.type(c.key);
     ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
     session.type("x");
@@ -176,8 +176,6 @@ TEST_F(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
     EXPECT_EQ(session.screen().find(pause_prompt), std::string::npos)
         << "went on without a height: " << visible(session.screen());
     ASSERT_TRUE(waiting_at_the_pause(session));
-    EXPECT_NE(session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt), std::string::npos)
-        << visible(session.screen());
     session.type("x");
     EXPECT_TRUE(ended(session, 0));
 }

@@ -51,6 +51,9 @@ int write_to(int fd, const char* data, std::size_t size)
         return 0;
     if (n == 0)
         return EIO;
+    // A write that failed for good is not tried again.
+    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+        return errno;
     const std::size_t done = n > 0 ? static_cast<std::size_t>(n) : 0;
     iovec rest{const_cast<char*>(data) + done, size - done};
     iovec* piece = &rest;

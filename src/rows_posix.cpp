@@ -33,10 +33,13 @@ constexpr int batch_size = 1024;
 int pieces_per_call = 16;
 iovec batch[batch_size];
 
-// Whether a failed splice means that it cannot be done here at all.
+// Whether a failed splice means that the pipe will not take our pages, but
+// would take written bytes: it cannot be done here at all, or the kernel
+// has no memory left to pin them.
 bool cannot_splice(int error)
 {
-    return error == ENOSYS || error == EINVAL || error == EBADF || error == EPERM;
+    return error == ENOSYS || error == EINVAL || error == EBADF || error == EPERM ||
+           error == ENOMEM;
 }
 
 ssize_t splice_call(int, const iovec* piece, int count)

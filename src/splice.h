@@ -12,5 +12,6 @@ bool splice_ready();
 
 // As writev on standard output, but the pipe takes the pages themselves:
 // they must never change afterwards.  -1 with errno ENOSYS, EINVAL, EBADF
-// or EPERM: it cannot be done here, and writev can.
+// or EPERM: it cannot be done here, and writev can; ENOMEM: the kernel
+// cannot pin the pages, and writev can still copy them.
 ssize_t splice_pieces(const iovec* piece, int count);

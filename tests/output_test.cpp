@@ -28,6 +28,53 @@ using namespace std::chrono_literals;
 using namespace expect;
 using expect::operator<<;
 
+bool on_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "";
+    for (;;) {
+        const std::size_t colon = dirs.find(':');
+        const std::string file = std::string(dirs.substr(0, colon)) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+// A trace file of the test's own, so that tests run side by side do not
+// share one.
+std::string trace_file()
+{
+    return ::testing::TempDir() + "triangle-calls-" + std::to_string(getpid()) + ".txt";
+}
+
+// The words that start the program under strace, which writes the calls of
+// `calls` to `trace`, and makes them fail as `inject` says, if anything.
+// The sanitizers' leak check cannot run under a tracer.
+std::vector<std::string> traced(const std::string& trace, const std::string& calls,
+                                const std::string& inject = "")
+{
+    std::vector<std::string> words{
+        "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", trace, "-e", "trace=" + calls};
+    if (!inject.empty())
+        words.insert(words.end(), {"-e", "inject=" + inject});
+    return words;
+}
+
+// The lines of a trace that hand standard output bytes, or fail to.
+std::vector<std::string> calls_on_stdout(const std::string& trace)
+{
+    std::ifstream calls(trace);
+    const std::regex to_stdout(R"(^(write|writev|vmsplice)\(1, .*)");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(calls, line);)
+        if (std::regex_match(line, to_stdout))
+            found.push_back(line);
+    return found;
+}
+
 // Drawings checked as they stream past, into each way a row can leave the
 // program: a pipe takes the program's pages where the system allows it;
 // into a socket, or a pipe where the system refuses, the rows are written.
@@ -236,6 +283,7 @@ TEST_P(ReaderGoneAtStart, IsABrokenPipe)
     EXPECT_EQ(with_posix_line_ends(run.err),
               std::string("triangle: write error: ") + std::strerror(EPIPE) + "\n")
         << c.what;
+    EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ReaderGoneAtStart,
@@ -257,51 +305,50 @@ TEST(Output, DrawsWithASmallStack)
     EXPECT_TRUE(drew(run, rows(3000)));
 }
 
-bool on_path(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path != nullptr ? path : "";
-    for (;;) {
-        const std::size_t colon = dirs.find(':');
-        const std::string file = std::string(dirs.substr(0, colon)) + "/" + name;
-        if (access(file.c_str(), X_OK) == 0)
-            return true;
-        if (colon == std::string_view::npos)
-            return false;
-        dirs.remove_prefix(colon + 1);
-    }
-}
-
+// The pipe stops taking our pages partway: the row it refused, and every
+// row after, are written instead, and the drawing is the same as ever.
+//
 // A pipe may still hold the pages of rows spliced earlier when a later row
-// is written as a window, whose line end moves about the line.  Here the
-// pipe stops taking pages late in the drawing, when the rows are long
-// enough that a window's line end reaches as far as the asterisks of the
-// rows still in the pipe, and the reader is slower than the program, so
-// that they are still there.  Not one of their bytes may have changed.
-TEST(Output, SplicedRowsStayAsTheyWereAfterLaterWindows)
+// is written as a window, whose line end moves about the line.  Where the
+// pipe stops late in the drawing, the rows are long enough that a window's
+// line end reaches as far as the asterisks of the rows still in the pipe,
+// and the reader is slower than the program, so that they are still there.
+// Not one of their bytes may have changed.
+struct Refusal {
+    int height;
+    const char* inject; // how vmsplice is made to fail, in strace's words
+    const char* what;
+};
+
+class SpliceRefused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(SpliceRefused, RowsAreWrittenInstead)
 {
+    const Refusal& c = GetParam();
     if (windows_target || proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
     if (!on_path("strace"))
         GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
-    constexpr int height = 20000;
-    StreamCheck check(height, everything);
+    StreamCheck check(c.height, everything);
     proc::Options options;
-    options.input = std::to_string(height) + "\n";
-    options.wrapper = {"env",    "ASAN_OPTIONS=detect_leaks=0",
-                       "strace", "-qq",
-                       "-o",     "/dev/null",
-                       "-e",     "trace=vmsplice",
-                       "-e",     "inject=vmsplice:error=ENOSYS:when=18000+"};
+    options.input = std::to_string(c.height) + "\n";
+    options.wrapper = traced("/dev/null", "vmsplice", c.inject);
     options.consume = [&check](std::string_view chunk) {
         std::this_thread::sleep_for(1ms);
         return check(chunk);
     };
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(check.saw_whole_drawing());
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, SpliceRefused,
+                         ::testing::Values(Refusal{20000, "vmsplice:error=ENOSYS:when=18000+",
+                                                   "no pages taken late in the drawing"},
+                                           Refusal{5000, "vmsplice:error=ENOMEM:when=4",
+                                                   "no kernel memory for the pages once"}),
+                         case_name<Refusal>);
 
 // Into a pipe that takes pages, rows still leave one at a time: every call
 // that hands the pipe bytes holds bytes of one row only, and ends at the
@@ -311,16 +358,13 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
     if (windows_target || proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
     constexpr int height = 3000;
-    const std::string trace =
-        ::testing::TempDir() + "triangle-calls-" + std::to_string(getpid()) + ".txt";
-    proc::Options options;
-    options.input = std::to_string(height) + "\n";
-    // The sanitizers' leak check cannot run under a tracer.
-    options.wrapper = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", trace,
-                       "-e",  "trace=write,writev,vmsplice"};
-    options.timeout = 120s;
     if (!on_path("strace"))
         GTEST_SKIP() << "strace is needed to see the calls";
+    const std::string trace = trace_file();
+    proc::Options options;
+    options.input = std::to_string(height) + "\n";
+    options.wrapper = traced(trace, "write,writev,vmsplice");
+    options.timeout = 120s;
     const proc::Result run = proc::run(options);
     ASSERT_TRUE(run.exited_with(0)) << run.describe();
     ASSERT_TRUE(drew(run, rows(height)));
@@ -330,15 +374,13 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
     std::vector<std::uint64_t> ends{prompt.size()};
     for (int r = 0; r < height; ++r)
         ends.push_back(ends.back() + static_cast<std::uint64_t>(height + r + 1));
-    std::ifstream calls(trace);
-    const std::regex to_stdout(R"(^(write|writev|vmsplice)\(1, .* = (\d+)$)");
+    const std::regex handed(R"(^(write|writev|vmsplice)\(1, .* = (\d+)$)");
     std::uint64_t at = 0;
     std::size_t next = 0;
     int spliced = 0;
-    for (std::string line; std::getline(calls, line);) {
+    for (const std::string& line : calls_on_stdout(trace)) {
         std::smatch call;
-        if (!std::regex_match(line, call, to_stdout))
-            continue;
+        ASSERT_TRUE(std::regex_match(line, call, handed)) << "a call failed: " << line;
         spliced += call[1] == "vmsplice" ? 1 : 0;
         const std::uint64_t n = std::stoull(call[2]);
         ASSERT_LT(next, ends.size()) << "more than the drawing: " << line.substr(0, 200);
@@ -351,7 +393,6 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
             ++next;
     }
     EXPECT_EQ(next, ends.size()) << "the calls hand over " << at << " bytes of " << ends.back();
-    calls.close();
     std::remove(trace.c_str());
     EXPECT_GT(spliced, 0) << "no row went into the pipe by its pages";
 }
@@ -360,7 +401,7 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
 
 struct WriteFailure {
     proc::Sink sink;
-    bool reader_goes;
+    std::uint64_t reader_takes; // Sink::pipe: what its reader takes before it goes
     int error;
     const char* what;
 };
@@ -380,24 +421,72 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
         options.input = input;
         options.sink = c.sink;
         options.timeout = 60s;
-        if (c.reader_goes) {
+        if (c.sink == proc::Sink::pipe) {
             options.ignore_sigpipe = true;
-            options.consume = [](std::string_view) { return false; };
+            std::uint64_t taken = 0;
+            options.consume = [&taken, &c](std::string_view chunk) {
+                taken += chunk.size();
+                return taken < c.reader_takes;
+            };
         }
         const proc::Result run = proc::run(options);
         EXPECT_TRUE(run.exited_with(1)) << c.what << ", input " << input << ": " << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err),
                   std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
             << c.what << ", input " << input;
+        EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << c.what << ", input " << input;
     }
 }
 
+// A reader that leaves after 1 MiB leaves while the rows are drawn, not at
+// the prompt or the first row.
 INSTANTIATE_TEST_SUITE_P(
     Output, WriteFailures,
-    ::testing::Values(WriteFailure{proc::Sink::dev_full, false, ENOSPC, "/dev/full"},
-                      WriteFailure{proc::Sink::closed, false, EBADF, "standard output closed"},
-                      WriteFailure{proc::Sink::pipe, true, EPIPE,
-                                   "reader gone with SIGPIPE ignored"}),
+    ::testing::Values(WriteFailure{proc::Sink::dev_full, 0, ENOSPC, "/dev/full"},
+                      WriteFailure{proc::Sink::closed, 0, EBADF, "standard output closed"},
+                      WriteFailure{proc::Sink::pipe, 1, EPIPE, "reader gone with SIGPIPE ignored"},
+                      WriteFailure{proc::Sink::pipe, 1U << 20, EPIPE,
+                                   "reader gone after 1 MiB with SIGPIPE ignored"}),
     case_name<WriteFailure>);
+
+// A write that failed for good is issued once: nothing is tried again after
+// it, the prompt's, the help's or a row's.  Seen in the program's system
+// calls.
+struct Once {
+    proc::Sink sink;
+    std::vector<std::string> args;
+    const char* what;
+};
+
+class FailedWrites : public ::testing::TestWithParam<Once> {};
+
+TEST_P(FailedWrites, AreNotTriedAgain)
+{
+    const Once& c = GetParam();
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: strace traces POSIX programs";
+    if (!on_path("strace"))
+        GTEST_SKIP() << "strace is needed to see the calls";
+    const std::string trace = trace_file();
+    proc::Options options;
+    options.input = "3\n";
+    options.sink = c.sink;
+    options.args = c.args;
+    options.wrapper = traced(trace, "write,writev");
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    const std::vector<std::string> calls = calls_on_stdout(trace);
+    ASSERT_FALSE(calls.empty()) << c.what << ": no write to standard output at all";
+    EXPECT_EQ(calls.size(), 1U) << c.what << ": after the first failed, "
+                                << calls.back().substr(0, 200);
+    std::remove(trace.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, FailedWrites,
+    ::testing::Values(Once{proc::Sink::dev_full, {}, "the prompt into /dev/full"},
+                      Once{proc::Sink::closed, {}, "the prompt with standard output closed"},
+                      Once{proc::Sink::dev_full, {"--help"}, "the help into /dev/full"}),
+    case_name<Once>);
 
 } // namespace

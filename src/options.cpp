@@ -51,6 +51,14 @@ int answer_arguments(int argc, char* argv[])
                 .add(word)
                 .add(" | triangle")
                 .end(2);
+        } else if (options_ended) {
+            // An operand, whatever it looks like: naming an option here
+            // would suggest the very word refused.
+            return Message()
+                .add("triangle: unexpected argument ")
+                .add_shown(word)
+                .add(": the height is read from standard input")
+                .end(2);
         } else {
             return Message()
                 .add("triangle: unknown argument ")

@@ -83,6 +83,25 @@ inline std::string with_posix_line_ends(const std::string& out)
     return folded;
 }
 
+// Whether every line of `text` ends as the system's own lines do: "\r\n"
+// on Windows, "\n" elsewhere.  The other checks fold "\r\n" to "\n"
+// first, so a bare "\n" from a Windows program is seen only here.
+inline ::testing::AssertionResult lines_end_as_the_system_does(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (text[i] == '\n' && windows_target && (i == 0 || text[i - 1] != '\r'))
+            return ::testing::AssertionFailure()
+                   << "a bare \\n at byte " << i << " of " << visible(text);
+        if (crlf && !windows_target)
+            return ::testing::AssertionFailure()
+                   << "a \\r\\n at byte " << i << " of " << visible(text);
+        if (crlf)
+            ++i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Where `out` first departs from `expected`, the prompt and then `drawing`,
 // said as a person would look for it: in the prompt, or at a row and
 // column, with a little of each side from there.

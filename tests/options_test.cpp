@@ -50,6 +50,7 @@ TEST_P(HelpRequests, PrintTheUsage)
          {"standard input", "--help", "--version", said_of_the_pause, read_more})
         EXPECT_NE(out.find(mentioned), std::string::npos)
             << c.what << ": no " << mentioned << " in " << visible(out);
+    EXPECT_TRUE(lines_end_as_the_system_does(run.out)) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
 }
 
@@ -70,6 +71,7 @@ TEST(Options, VersionPrintsTheVersion)
     const proc::Result run = run_with({"--version"});
     EXPECT_TRUE(run.exited_with(0)) << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.out), "triangle " TRIANGLE_TEST_VERSION "\n");
+    EXPECT_TRUE(lines_end_as_the_system_does(run.out));
     EXPECT_EQ(run.err, "");
 }
 
@@ -100,6 +102,7 @@ TEST_P(Refusals, SayWhyInOneLine)
     EXPECT_EQ(err.rfind("triangle: ", 0), 0U) << c.what << ": " << visible(err);
     EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << visible(err);
     EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": one line, " << visible(err);
+    EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << c.what;
 }
 
 std::vector<Refused> refusals()
@@ -112,7 +115,15 @@ std::vector<Refused> refusals()
          "a height"},
         {{"-3"}, "echo -3 | triangle", "a negative height"},
         {{"\x1b[2J"}, "'\\x1b[2J'", "a terminal control sequence"},
-        {{"--", "--help"}, "'--help'", "help after the end of options"}};
+        {{"--", "--help"},
+         "unexpected argument '--help': the height is read from standard input\n",
+         "help after the end of options"},
+        {{"--", "-x"},
+         "unexpected argument '-x': the height is read from standard input\n",
+         "an option after the end of options"},
+        {{"--" + std::string(600, 'x')},
+         "unknown argument '--" + std::string(600, 'x') + "'; " + hint + "\n",
+         "an argument longer than a message's buffer"}};
     if (!windows_target)
         all.push_back({{"/?"}, "unknown argument '/?'; " + hint, "slash question mark"});
     return all;

@@ -29,11 +29,14 @@ int main(int argc, char* argv[])
         stars += 2;
     }
 
-    const int pause_error = pause_console();
+    const Paused paused = pause_console();
     if (write_error == 0)
-        write_error = pause_error;
+        write_error = paused.write_error;
 
+    int status = 0;
     if (write_error != 0)
-        return report_write_error(write_error);
-    return 0;
+        status = report_write_error(write_error);
+    if (paused.settings_error != 0)
+        status = report_settings_error(paused.settings_error);
+    return status;
 }

@@ -5,6 +5,7 @@
 #include "signals_posix.h"
 
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,28 +45,34 @@ bool same_settings(const termios& a, const termios& b)
 }
 
 // Sets the terminal to `settings`, from the background too: with SIGTTOU
-// blocked the terminal does not stop us for trying.
-void set_even_from_the_background(const termios& settings)
+// blocked the terminal does not stop us for trying.  Returns 0, or the
+// errno of a failure that left the terminal there changed: one that finds
+// it gone (hung up, or no longer a terminal) leaves nobody to mind.
+int set_even_from_the_background(const termios& settings)
 {
     sigset_t ttou;
     sigset_t before;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &before);
-    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    static_cast<void>(sigprocmask(SIG_BLOCK, &ttou, &before)); // cannot fail
+    int set = 0;
+    while ((set = tcsetattr(STDIN_FILENO, TCSANOW, &settings)) != 0 && errno == EINTR) {}
+    const int why = set == 0 ? 0 : errno;
+    static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr)); // cannot fail
+    return why == EIO || why == ENOTTY || why == ENXIO ? 0 : why;
 }
 
 // Puts the terminal back as found, if it is still as we set it.  SIGSTOP
 // cannot be caught, so the terminal may be ours while we are stopped, and
 // continued in the background: then it is put back from there, or the shell
 // would be left with it.  A shell that set settings of its own meanwhile
-// keeps them.
-void give_back_terminal()
+// keeps them.  Returns as set_even_from_the_background does.
+int give_back_terminal()
 {
     termios now;
     if (tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, settings_taken))
-        set_even_from_the_background(settings_as_found);
+        return set_even_from_the_background(settings_as_found);
+    return 0;
 }
 
 // Line mode and echo off, and everything else that would keep a key from
@@ -75,8 +82,9 @@ void give_back_terminal()
 // held, is let through for the one call that changes the terminal: so a
 // stop that left us in the background after we looked makes the call draw
 // SIGTTOU and change nothing, and we stop for it once we hold nothing.
-// False: the terminal is as it was.
-bool take_terminal()
+// False: the terminal is as it was, or, with `settings_error` set, could
+// not be put back so.
+bool take_terminal(int& settings_error)
 {
     if (tcgetattr(STDIN_FILENO, &settings_as_found) != 0)
         return false;
@@ -91,18 +99,18 @@ bool take_terminal()
     sigaddset(&ttou, SIGTTOU);
     const bool let_through = signals::holds(SIGTTOU);
     if (let_through)
-        sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+        static_cast<void>(sigprocmask(SIG_UNBLOCK, &ttou, nullptr)); // cannot fail
     const int set = tcsetattr(STDIN_FILENO, TCSANOW, &settings_taken);
     const int why = errno;
     if (let_through)
-        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        static_cast<void>(sigprocmask(SIG_BLOCK, &ttou, nullptr)); // cannot fail
     if (set == 0)
         return true;
     // A call that failed partway may have changed some of it.
     termios now;
     if (why != EINTR && tcgetattr(STDIN_FILENO, &now) == 0 &&
         !same_settings(now, settings_as_found))
-        set_even_from_the_background(settings_as_found);
+        settings_error = set_even_from_the_background(settings_as_found);
     errno = why;
     return false;
 }
@@ -171,18 +179,19 @@ Wait read_key(const sigset_t& waiting_mask)
 // from the background: the prompt, or the foreground, comes first then.  A
 // signal noted meanwhile acts only after the terminal is given back, by its
 // default action: it ends the program here, or stops it until it is
-// continued, and the wait is to be started again then.
-Wait wait_for_key()
+// continued, and the wait is to be started again then.  A failure to give
+// the terminal back ends the pause: `settings_error` says why.
+Wait wait_for_key(int& settings_error)
 {
     sigset_t start_mask;
-    sigprocmask(SIG_SETMASK, nullptr, &start_mask);
+    static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &start_mask)); // cannot fail
     signals::hold(start_mask);
 
     Wait wait = Wait::again;
     if (!signals::continued() && in_foreground()) {
-        if (take_terminal()) {
+        if (take_terminal(settings_error)) {
             wait = read_key(start_mask);
-            give_back_terminal();
+            settings_error = give_back_terminal();
         } else if (errno != EINTR) {
             wait = Wait::cannot;
         }
@@ -191,25 +200,46 @@ Wait wait_for_key()
     signals::release();
     const int sig = signals::noted();
     if (sig != 0)
-        std::raise(sig);
-    sigprocmask(SIG_SETMASK, &start_mask, nullptr); // a signal noted acts here
+        static_cast<void>(std::raise(sig)); // cannot fail: the signal is valid
+    // A signal noted acts here.
+    static_cast<void>(sigprocmask(SIG_SETMASK, &start_mask, nullptr)); // cannot fail
     // Still here after a signal: it stopped us and we were continued, or
     // its default action here is to do nothing.
+    if (settings_error != 0)
+        return Wait::cannot;
     return sig != 0 ? Wait::again : wait;
+}
+
+// Whether standard input and output are one terminal: the same device, or
+// both our controlling terminal, one of them perhaps opened as /dev/tty.
+bool one_terminal()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return false;
+    struct stat in = {};
+    struct stat out = {};
+    if (fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+        in.st_rdev == out.st_rdev)
+        return true;
+    const pid_t session = tcgetsid(STDIN_FILENO);
+    return session != -1 && session == tcgetsid(STDOUT_FILENO);
 }
 
 } // namespace
 
-int pause_console()
+Paused pause_console()
 {
     // Nobody is there to read the drawing and press a key: standard input or
-    // output is not a terminal.  Piped output stays clean.  (Nor when the
-    // terminal is not our controlling one: see wait_for_foreground.)
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return 0;
+    // output is not a terminal, or they are two terminals, where whoever
+    // sees the drawing is not the one who would be asked for a key.  Piped
+    // output stays clean.  (Nor when the terminal is not our controlling
+    // one: see wait_for_foreground.)
+    if (!one_terminal())
+        return {};
 
     const bool hears_continue = signals::hear_continue();
     int error = 0;
+    int settings_error = 0;
     bool prompted = false;
     while (wait_for_foreground()) {
         // Once continued, the prompt again, as a shell brings a job back
@@ -224,7 +254,7 @@ int pause_console()
             error = error != 0 ? error : failed;
             prompted = true;
         }
-        if (wait_for_key() != Wait::again)
+        if (wait_for_key(settings_error) != Wait::again)
             break;
     }
 
@@ -233,5 +263,5 @@ int pause_console()
         const int failed = write_out("\n", 1);
         error = error != 0 ? error : failed;
     }
-    return error;
+    return {error, settings_error};
 }

@@ -48,11 +48,11 @@ bool command_processor(wchar_t* path, DWORD size)
 
 } // namespace
 
-int pause_console()
+Paused pause_console()
 {
     wchar_t processor[MAX_PATH];
     if (!command_processor(processor, MAX_PATH))
-        return 0;
+        return {};
     // "processor" /d /c PAUSE, in storage of its own, which CreateProcessW
     // may write into.
     constexpr wchar_t arguments[] = L"\" /d /c PAUSE";
@@ -71,5 +71,5 @@ int pause_console()
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
     }
-    return 0;
+    return {};
 }

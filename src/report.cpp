@@ -52,3 +52,11 @@ int report_write_error(int error)
 {
     return Message().add("triangle: write error: ").add(std::strerror(error)).end(1);
 }
+
+int report_settings_error(int error)
+{
+    return Message()
+        .add("triangle: cannot give the terminal back its settings: ")
+        .add(std::strerror(error))
+        .end(1);
+}

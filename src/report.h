@@ -24,3 +24,6 @@ private:
 // Says in one line that a write to standard output failed and why (`error`
 // is its errno); returns the exit status for it.
 int report_write_error(int error);
+
+// The same for the terminal's settings, which could not be given back.
+int report_settings_error(int error);

@@ -59,10 +59,12 @@ struct sigaction noting_action()
     return action;
 }
 
+// A signal the system will not even say the action of is left alone too.
 bool ignored_or_blocked_at_start(int sig, const sigset_t& start_mask)
 {
     struct sigaction action = {};
-    sigaction(sig, nullptr, &action);
+    if (sigaction(sig, nullptr, &action) != 0)
+        return true;
     return action.sa_handler == SIG_IGN || sigismember(&start_mask, sig) == 1;
 }
 
@@ -101,14 +103,16 @@ void hold(const sigset_t& start_mask)
         take(sig, start_mask, blocked);
 #endif
     if (continue_heard)
-        sigaddset(&blocked, SIGCONT); // its handler is ours throughout
-    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        sigaddset(&blocked, SIGCONT);                             // its handler is ours throughout
+    static_cast<void>(sigprocmask(SIG_BLOCK, &blocked, nullptr)); // cannot fail
 
+    // A signal refused a handler, as an emulator may refuse those it keeps
+    // for itself, stays blocked: it acts by its own action at the release.
     noted_signal = 0;
     const struct sigaction note = noting_action();
     for (int sig = 1; sig < NSIG; ++sig)
         if (held.given_our_handler[sig])
-            sigaction(sig, &note, &held.action_before[sig]);
+            held.given_our_handler[sig] = sigaction(sig, &note, &held.action_before[sig]) == 0;
 }
 
 bool holds(int sig)
@@ -124,26 +128,26 @@ int noted()
 void release()
 {
     for (int sig = 1; sig < NSIG; ++sig)
-        if (held.given_our_handler[sig])
-            sigaction(sig, &held.action_before[sig], nullptr);
+        if (held.given_our_handler[sig]) // cannot fail: it was taken from there
+            static_cast<void>(sigaction(sig, &held.action_before[sig], nullptr));
 }
 
 bool hear_continue()
 {
     sigset_t start_mask;
-    sigprocmask(SIG_SETMASK, nullptr, &start_mask);
+    static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &start_mask)); // cannot fail
     continue_heard = !ignored_or_blocked_at_start(SIGCONT, start_mask);
     if (continue_heard) {
         const struct sigaction note = noting_action();
-        sigaction(SIGCONT, &note, &continue_before);
+        continue_heard = sigaction(SIGCONT, &note, &continue_before) == 0;
     }
     return continue_heard;
 }
 
 void stop_hearing_continue()
 {
-    if (continue_heard)
-        sigaction(SIGCONT, &continue_before, nullptr);
+    if (continue_heard) // cannot fail: it was taken from there
+        static_cast<void>(sigaction(SIGCONT, &continue_before, nullptr));
     continue_heard = false;
 }
 

@@ -18,8 +18,9 @@ using expect::operator<<;
 // for, what the pause is there, and where to read more.
 const std::string usage = windows_target ? "Usage: triangle [/? | --help | --version]\n"
                                          : "Usage: triangle [--help | --version]\n";
-const char* const said_of_the_pause =
-    windows_target ? "always ends with PAUSE" : "When both are a terminal it then waits for a key";
+const char* const said_of_the_pause = windows_target
+                                          ? "always ends with PAUSE"
+                                          : "When both are one terminal it then waits for a key";
 const char* const read_more = windows_target ? "README.txt" : "man triangle";
 const std::string hint = windows_target ? "try 'triangle /?'" : "try 'triangle --help'";
 

@@ -28,41 +28,6 @@ using namespace std::chrono_literals;
 using namespace expect;
 using expect::operator<<;
 
-bool on_path(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path != nullptr ? path : "";
-    for (;;) {
-        const std::size_t colon = dirs.find(':');
-        const std::string file = std::string(dirs.substr(0, colon)) + "/" + name;
-        if (access(file.c_str(), X_OK) == 0)
-            return true;
-        if (colon == std::string_view::npos)
-            return false;
-        dirs.remove_prefix(colon + 1);
-    }
-}
-
-// A trace file of the test's own, so that tests run side by side do not
-// share one.
-std::string trace_file()
-{
-    return ::testing::TempDir() + "triangle-calls-" + std::to_string(getpid()) + ".txt";
-}
-
-// The words that start the program under strace, which writes the calls of
-// `calls` to `trace`, and makes them fail as `inject` says, if anything.
-// The sanitizers' leak check cannot run under a tracer.
-std::vector<std::string> traced(const std::string& trace, const std::string& calls,
-                                const std::string& inject = "")
-{
-    std::vector<std::string> words{
-        "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", trace, "-e", "trace=" + calls};
-    if (!inject.empty())
-        words.insert(words.end(), {"-e", "inject=" + inject});
-    return words;
-}
-
 // The lines of a trace that hand standard output bytes, or fail to.
 std::vector<std::string> calls_on_stdout(const std::string& trace)
 {
@@ -327,12 +292,12 @@ TEST_P(SpliceRefused, RowsAreWrittenInstead)
     const Refusal& c = GetParam();
     if (windows_target || proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
-    if (!on_path("strace"))
+    if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
     StreamCheck check(c.height, everything);
     proc::Options options;
     options.input = std::to_string(c.height) + "\n";
-    options.wrapper = traced("/dev/null", "vmsplice", c.inject);
+    options.wrapper = proc::traced("/dev/null", "vmsplice", c.inject);
     options.consume = [&check](std::string_view chunk) {
         std::this_thread::sleep_for(1ms);
         return check(chunk);
@@ -358,12 +323,12 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
     if (windows_target || proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
     constexpr int height = 3000;
-    if (!on_path("strace"))
+    if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to see the calls";
-    const std::string trace = trace_file();
+    const std::string trace = proc::trace_file();
     proc::Options options;
     options.input = std::to_string(height) + "\n";
-    options.wrapper = traced(trace, "write,writev,vmsplice");
+    options.wrapper = proc::traced(trace, "write,writev,vmsplice");
     options.timeout = 120s;
     const proc::Result run = proc::run(options);
     ASSERT_TRUE(run.exited_with(0)) << run.describe();
@@ -465,14 +430,14 @@ TEST_P(FailedWrites, AreNotTriedAgain)
     const Once& c = GetParam();
     if (windows_target)
         GTEST_SKIP() << "not on Windows: strace traces POSIX programs";
-    if (!on_path("strace"))
+    if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to see the calls";
-    const std::string trace = trace_file();
+    const std::string trace = proc::trace_file();
     proc::Options options;
     options.input = "3\n";
     options.sink = c.sink;
     options.args = c.args;
-    options.wrapper = traced(trace, "write,writev");
+    options.wrapper = proc::traced(trace, "write,writev");
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
     const std::vector<std::string> calls = calls_on_stdout(trace);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <pty.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -54,6 +55,66 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseKeys,
                                            Press{"\x11", "Ctrl-Q"},
                                            Press{"\x1b\x1b[A", "Alt and an arrow key in rxvt"}),
                          case_name<Press>);
+
+// The terminal's settings that cannot be given back are said to be so, in
+// one line, and the program fails; a terminal found gone then leaves
+// nobody to tell.  The give-back is the last call that sets the terminal,
+// found in a run of its own, and made to fail in the next.
+struct GiveBack {
+    const char* error;
+    int status;
+    std::string said;
+    const char* what;
+};
+
+class PauseGiveBack : public AtATerminal<::testing::TestWithParam<GiveBack>> {};
+
+TEST_P(PauseGiveBack, FailureIsSaid)
+{
+    const GiveBack& c = GetParam();
+    if (!proc::on_path("strace"))
+        GTEST_SKIP() << "strace is needed to make the terminal refuse its settings";
+    const std::string trace = proc::trace_file();
+    int give_back = 0;
+    {
+        term::Start start;
+        start.wrapper = proc::traced(trace, "ioctl");
+        term::Session session(start);
+        ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+        session.type("x");
+        ASSERT_TRUE(ended(session, 0)) << c.what;
+        std::ifstream calls(trace);
+        int count = 0;
+        for (std::string line; std::getline(calls, line);) {
+            count += line.rfind("ioctl(", 0) == 0 ? 1 : 0;
+            if (line.find("TCSETS") != std::string::npos)
+                give_back = count;
+        }
+        std::remove(trace.c_str());
+    }
+    ASSERT_GT(give_back, 0) << c.what << ": the terminal was never set";
+
+    term::Start start;
+    start.wrapper =
+        proc::traced("/dev/null", "ioctl",
+                     std::string("ioctl:error=") + c.error + ":when=" + std::to_string(give_back));
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << c.what;
+    EXPECT_TRUE(report.exited_with(c.status)) << c.what << ": wait status " << report.status;
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + c.said) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pause, PauseGiveBack,
+    ::testing::Values(GiveBack{"EPERM", 1,
+                               "triangle: cannot give the terminal back its settings: " +
+                                   std::string(std::strerror(EPERM)) + "\r\n",
+                               "refused"},
+                      GiveBack{"EIO", 0, "", "the terminal gone"}),
+    case_name<GiveBack>);
 
 // Settings a terminal may have when the program starts, which it must give
 // back as they were, and which must not keep a key from arriving whole.
@@ -401,6 +462,29 @@ TEST_F(OutputElsewhere, ReaderGone)
         EXPECT_EQ(session.screen().find(pause_prompt), std::string::npos)
             << visible(session.screen());
     }
+}
+
+// With the drawing on another terminal, whoever sees it there is not the
+// one who would be asked for a key: no pause, on either terminal.
+TEST_F(OutputElsewhere, NoPauseOnAnotherTerminal)
+{
+    int other = -1;
+    int other_side = -1;
+    ASSERT_EQ(openpty(&other, &other_side, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
+    const std::string path = ttyname(other_side);
+    term::Start start;
+    start.out_file = path.c_str();
+    term::Session session(start);
+    term::Report report;
+    ASSERT_TRUE(ends_without_pausing(session, report));
+    close(other_side);
+    std::string shown;
+    char some[4096];
+    for (ssize_t n = 0; (n = read(other, some, sizeof some)) > 0;)
+        shown.append(some, static_cast<std::size_t>(n));
+    close(other);
+    EXPECT_NE(shown.find(prompt + "  *\r\n ***\r\n*****\r\n"), std::string::npos) << visible(shown);
+    EXPECT_EQ(shown.find(pause_prompt), std::string::npos) << visible(shown);
 }
 
 // In a session of its own (setsid) the terminal is not the program's

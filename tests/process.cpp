@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,37 @@ std::vector<std::string> refusing_splice()
     if (std::string_view(TRIANGLE_REFUSE_SPLICE).empty())
         return {};
     return {TRIANGLE_REFUSE_SPLICE};
+}
+
+bool on_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "";
+    for (;;) {
+        const std::size_t colon = dirs.find(':');
+        const std::string file = std::string(dirs.substr(0, colon)) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+std::string trace_file()
+{
+    return ::testing::TempDir() + "triangle-calls-" + std::to_string(getpid()) + ".txt";
+}
+
+// The sanitizers' leak check cannot run under a tracer.
+std::vector<std::string> traced(const std::string& trace, const std::string& calls,
+                                const std::string& inject)
+{
+    std::vector<std::string> words{
+        "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", trace, "-e", "trace=" + calls};
+    if (!inject.empty())
+        words.insert(words.end(), {"-e", "inject=" + inject});
+    return words;
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& command)

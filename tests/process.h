@@ -82,6 +82,18 @@ std::vector<std::string> program_command();
 // system cannot hand a pipe its pages; empty where there is none.
 std::vector<std::string> refusing_splice();
 
+// Whether a program of that name is on the PATH.
+bool on_path(const std::string& name);
+
+// A trace file of the test's own, so that tests run side by side do not
+// share one.
+std::string trace_file();
+
+// The words that start the program under strace, which writes the calls of
+// `calls` to `trace`, and makes them fail as `inject` says, if anything.
+std::vector<std::string> traced(const std::string& trace, const std::string& calls,
+                                const std::string& inject = "");
+
 // The argument vector for exec: pointers into `command`, then a null.
 std::vector<char*> argv_of(const std::vector<std::string>& command);
 

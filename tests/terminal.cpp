@@ -260,7 +260,9 @@ bool Report::killed_by(int sig) const
 
 Session::Session(const Start& start)
 {
-    const std::vector<std::string> command = proc::program_command();
+    std::vector<std::string> command = start.wrapper;
+    const std::vector<std::string> program = proc::program_command();
+    command.insert(command.end(), program.begin(), program.end());
     winsize size{40, start.columns, 0, 0};
     stand_in_ = forkpty(&master_, nullptr, nullptr, start.columns != 0 ? &size : nullptr);
     if (stand_in_ < 0)

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/types.h>
 #include <termios.h>
+#include <vector>
 
 namespace term {
 
@@ -44,6 +45,8 @@ struct Start {
     unsigned short columns = 0;
     // The terminal handed to the program non-blocking, as a parent may.
     bool nonblocking_input = false;
+    // Words that start the program, before its own: a tracer, say.
+    std::vector<std::string> wrapper;
 };
 
 // What the stand-in saw happen to the program: it stopped, or it ended.

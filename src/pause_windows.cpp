@@ -6,8 +6,12 @@
 
 // The pause is the command processor's own PAUSE: its words, its wait for
 // a key on standard input, and its return at once when that input is at its
-// end.  It is handed our standard handles, and what becomes of its words,
-// and its status, are its own affair.
+// end.  It is handed our standard handles, however we were started: a
+// caller that gave us files and no console (a script runner, a scheduler,
+// a service) finds its words in the file, and its key read from there.
+// Without a console of our own it gets none either, so that no window
+// opens and waits for a key nobody was asked for.  What becomes of its
+// words, and its status, are its own affair.
 //
 // Which command processor runs it is ours to say, as PATH-like searches
 // start in the current directory, where anyone may have left a cmd.exe:
@@ -64,12 +68,19 @@ Paused pause_console()
 
     STARTUPINFOW start = {};
     start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // A console's code page is had only with a console, hidden or not.
+    const DWORD console = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
     PROCESS_INFORMATION child = {};
-    if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+    if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, console, nullptr, nullptr, &start,
                        &child) != 0) {
-        WaitForSingleObject(child.hProcess, INFINITE);
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
+        // Its status is its own; the handles go with us when we end.
+        static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));
+        static_cast<void>(CloseHandle(child.hThread));
+        static_cast<void>(CloseHandle(child.hProcess));
     }
     return {};
 }

@@ -353,21 +353,29 @@ std::string windows_path(const std::string& path)
 }
 
 // The command processor that runs PAUSE is never one found in the current
-// directory: there, with COMSPEC unset, a cmd.exe someone left does not
-// run, and the pause still shows.  A helper unsets COMSPEC, as nothing else
-// can for a Windows program under wine; the cmd.exe left there is a probe
-// that leaves a mark, seen to work first.
-TEST(Pause, CommandProcessorIsNotTheOneInTheCurrentDirectory)
+// directory: there, with COMSPEC unset or naming no whole path, a cmd.exe
+// someone left does not run, and the pause still shows.  A helper sets
+// COMSPEC so, as nothing else can for a Windows program under wine; the
+// cmd.exe left there is a probe that leaves a mark, seen to work first.
+struct Comspec {
+    const char* how; // as the helper takes it
+    const char* what;
+};
+
+class CommandProcessor : public ::testing::TestWithParam<Comspec> {};
+
+TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
 {
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const char* const helpers = TRIANGLE_WINDOWS_HELPERS;
+    const Comspec& c = GetParam();
+    const std::string helpers = TRIANGLE_WINDOWS_HELPERS;
     std::string directory = ::testing::TempDir() + "triangle-cwd-XXXXXX";
     ASSERT_NE(mkdtemp(directory.data()), nullptr);
     const std::string probe = directory + "/cmd.exe";
     const std::string mark = directory + "/probe-ran";
     {
-        std::ifstream from(std::string(helpers) + "/probe_cmd.exe", std::ios::binary);
+        std::ifstream from(helpers + "/probe_cmd.exe", std::ios::binary);
         std::ofstream to(probe, std::ios::binary);
         to << from.rdbuf();
     }
@@ -380,17 +388,69 @@ TEST(Pause, CommandProcessorIsNotTheOneInTheCurrentDirectory)
     ASSERT_EQ(std::remove(mark.c_str()), 0) << "the probe left no mark: it cannot tell";
 
     proc::Options options;
-    options.command = {launcher, std::string(helpers) + "/without_comspec.exe",
+    options.command = {launcher, helpers + "/launch.exe", c.how,
                        windows_path(TRIANGLE_TEST_PROGRAM)};
     options.directory = directory;
     options.input = "2\n";
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
-    EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows";
-    EXPECT_NE(access(mark.c_str(), F_OK), 0) << "the cmd.exe in the current directory ran";
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(drew(run, rows(2))) << c.what << ": the pause's words must follow the rows";
+    EXPECT_NE(access(mark.c_str(), F_OK), 0)
+        << c.what << ": the cmd.exe in the current directory ran";
     std::remove(mark.c_str());
     std::remove(probe.c_str());
     rmdir(directory.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessor,
+                         ::testing::Values(Comspec{"no-comspec", "COMSPEC unset"},
+                                           Comspec{"bare-comspec", "COMSPEC a name, not a path"}),
+                         case_name<Comspec>);
+
+// Started with no console and its handles on files, as a script runner, a
+// scheduler or a service starts it, the program hands PAUSE those files:
+// its words are in the output, and it ends at the input's end, with no
+// console of its own to wait in.
+TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    std::string directory = ::testing::TempDir() + "triangle-files-XXXXXX";
+    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    const std::string in = directory + "/in.txt";
+    const std::string out = directory + "/out.txt";
+    std::ofstream(in, std::ios::binary) << "2\n";
+
+    proc::Options options;
+    options.command = {proc::program_command().front(),
+                       std::string(TRIANGLE_WINDOWS_HELPERS) + "/launch.exe",
+                       "detached:" + windows_path(in) + ":" + windows_path(out),
+                       windows_path(TRIANGLE_TEST_PROGRAM)};
+    proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    std::ifstream written(out, std::ios::binary);
+    run.out.assign(std::istreambuf_iterator<char>(written), {});
+    EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows in the file";
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    rmdir(directory.c_str());
+}
+
+// The program ends only once PAUSE has: with the input a pipe held open
+// after the height, it still runs seconds later, and ends once a byte,
+// the key, comes.
+TEST(Pause, CommandProcessorIsWaitedFor)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    proc::Options options;
+    options.input = "2\n";
+    options.more_input = "x";
+    options.more_input_after = 5s;
+    const proc::Result run = proc::run(options);
+    EXPECT_FALSE(run.ended_before_more_input) << "it ended while PAUSE waited for its key";
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(drew(run, rows(2)));
 }
 
 // With the drawing gone elsewhere than the terminal there is nothing on the

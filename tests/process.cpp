@@ -269,15 +269,20 @@ Result run(const Options& options)
     }
 
     Result result;
+    // What is still to be written to the input, from when on; and what
+    // follows it later, if anything.
+    std::string pending = options.input;
     std::size_t written = 0;
+    bool more_to_come = !options.more_input.empty();
+    bool reaped = false;
     bool input_held = options.input_after_prompt;
-    if (options.input.empty() && !input_held && options.input_delay.count() == 0)
+    if (options.input.empty() && !more_to_come && !input_held && options.input_delay.count() == 0)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
 
     const auto started = std::chrono::steady_clock::now();
-    const auto input_from = started + options.input_delay;
+    auto input_from = started + options.input_delay;
     // A full output is left full for long enough that the program must
     // find it so and wait.
     const auto output_from = started + (options.full_at_start ? 300ms : 0ms);
@@ -295,7 +300,16 @@ Result run(const Options& options)
             watch[count++] = {out[0], POLLIN, 0};
         if (err[0] >= 0)
             watch[count++] = {err[0], POLLIN, 0};
-        if (in[1] >= 0 && !input_held && now >= input_from)
+        if (more_to_come && written == pending.size() &&
+            now >= started + options.more_input_after) {
+            // Whether the program waited for it is seen before it is sent.
+            result.ended_before_more_input = waitpid(pid, &result.status, WNOHANG) == pid;
+            reaped = result.ended_before_more_input;
+            pending = options.more_input;
+            written = 0;
+            more_to_come = false;
+        }
+        if (in[1] >= 0 && !input_held && now >= input_from && written < pending.size())
             watch[count++] = {in[1], POLLOUT, 0};
 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
@@ -305,7 +319,8 @@ Result run(const Options& options)
             break;
         }
         auto wait = left;
-        for (const auto from : {input_from, output_from})
+        const auto more_from = more_to_come ? started + options.more_input_after : deadline;
+        for (const auto from : {input_from, output_from, more_from})
             if (now < from)
                 wait = std::min(
                     wait, std::chrono::duration_cast<std::chrono::milliseconds>(from - now + 1ms));
@@ -326,13 +341,12 @@ Result run(const Options& options)
             if (ready.revents == 0)
                 continue;
             if (ready.fd == in[1]) {
-                const ssize_t n =
-                    write(in[1], options.input.data() + written, options.input.size() - written);
+                const ssize_t n = write(in[1], pending.data() + written, pending.size() - written);
                 if (n > 0)
                     written += static_cast<std::size_t>(n);
                 if (n < 0 && errno != EAGAIN)
                     close_fd(in[1]); // the program has gone; what it did not read is lost
-                if (written == options.input.size())
+                if (written == pending.size() && !more_to_come)
                     close_fd(in[1]);
                 continue;
             }
@@ -367,7 +381,7 @@ Result run(const Options& options)
     close_fd(in[1]);
     close_fd(out[0]);
     close_fd(err[0]);
-    while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {}
+    while (!reaped && waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {}
     if (input_file_fd >= 0) {
         result.input_offset = lseek(input_file_fd, 0, SEEK_CUR);
         close(input_file_fd);

@@ -39,6 +39,11 @@ struct Options {
     bool nonblocking_input = false;
     // The input is written only this long after the program has started.
     std::chrono::milliseconds input_delay{0};
+    // Written once `more_input_after` has passed since the start, the input
+    // held open until then; Result::ended_before_more_input says whether
+    // the program was still there for it.
+    std::string more_input;
+    std::chrono::milliseconds more_input_after{0};
     // Standard input a file holding `input`, which the program can seek;
     // Result::input_offset says where the program left its offset.
     bool input_in_file = false;
@@ -68,6 +73,7 @@ struct Result {
     int status = 0; // as waitpid reports it
     bool timed_out = false;
     long long input_offset = -1; // Options::input_in_file: the input file's offset at the end
+    bool ended_before_more_input = false;
 
     bool exited_with(int code) const;
     bool killed_by(int sig) const;

@@ -4,18 +4,23 @@
 
 #include "at_the_pause.h"
 #include "expect.h"
+#include "process.h"
 #include "terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <termios.h>
+#include <vector>
 
 namespace {
 
@@ -217,6 +222,101 @@ TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
         EXPECT_TRUE(ended(session, 0));
         if (HasFailure())
             break;
+    }
+}
+
+// A stop at each of the program's system calls from its last row to the
+// start of its wait for the key, by SIGTSTP and then fg, and by SIGSTOP
+// and then bg and fg: the moments a stop at random lands on only now and
+// then.  The calls are those of a first run, traced; each stop is sent as
+// the program enters its call.  The stand-in edits its command line in
+// settings of its own meanwhile, as bash does.  Of a run of the same call
+// (the handlers of the held signals, one by one) the first and last are
+// enough.
+TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
+{
+    if (!proc::on_path("strace"))
+        GTEST_SKIP() << "strace is needed to stop the program at its calls";
+    // strace -D: the stand-in's job is the program itself, not its tracer.
+    const auto under_strace = [](const std::string& trace, const std::string& inject) {
+        std::vector<std::string> words = proc::traced(trace, "all", inject);
+        words.insert(words.begin() + 3, "-D");
+        return words;
+    };
+    struct Call {
+        std::string name;
+        int nth; // of the calls of that name, from 1
+    };
+    std::vector<Call> moments;
+    {
+        const std::string trace = proc::trace_file();
+        term::Start start;
+        start.wrapper = under_strace(trace, "");
+        term::Session session(start);
+        ASSERT_TRUE(waiting_at_the_pause(session));
+        session.type("x");
+        ASSERT_TRUE(ended(session, 0));
+        // Every call after the last row's write, up to the wait's.
+        std::ifstream calls(trace);
+        std::map<std::string, int> seen;
+        std::vector<Call> all;
+        bool after_rows = false;
+        for (std::string line; std::getline(calls, line);) {
+            const std::string name = line.substr(0, line.find('('));
+            if (name.empty() || name.find_first_of(" -+") != std::string::npos)
+                continue; // a signal, or the end
+            const int nth = ++seen[name];
+            if (after_rows)
+                all.push_back({name, nth});
+            after_rows = after_rows || line.find("\"*****\\n\"") != std::string::npos;
+            if (name.rfind("pselect6", 0) == 0)
+                break;
+        }
+        std::remove(trace.c_str());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (i == 0 || i + 1 == all.size() || all[i - 1].name != all[i].name ||
+                all[i + 1].name != all[i].name)
+                moments.push_back(all[i]);
+    }
+    ASSERT_GT(moments.size(), 5U) << "too few calls seen for the pause";
+    ASSERT_EQ(moments.back().name.rfind("pselect6", 0), 0U) << "the wait was not seen";
+
+    for (const Call& call : moments) {
+        for (const int stop : {SIGTSTP, SIGSTOP}) {
+            const bool in_background = stop == SIGSTOP;
+            SCOPED_TRACE(std::string(strsignal(stop)) + " entering " + call.name + " call " +
+                         std::to_string(call.nth) + ", then " +
+                         (in_background ? "bg and fg" : "fg"));
+            term::Start start;
+            start.editing = line_editing;
+            start.wrapper = under_strace(
+                "/dev/null", call.name + ":signal=" + (stop == SIGSTOP ? "SIGSTOP" : "SIGTSTP") +
+                                 ":when=" + std::to_string(call.nth));
+            term::Session session(start);
+            session.type("3\n");
+            term::Report report;
+            ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+            ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
+            if (stop == SIGTSTP) {
+                EXPECT_TRUE(report.settings_kept) << "stopped with the terminal changed";
+            }
+            if (in_background) {
+                const std::size_t bg_at = session.reported_up_to();
+                session.command("bg");
+                ASSERT_TRUE(session.next_report(report, patience))
+                    << "it went on in the background: " << visible(session.screen().substr(bg_at));
+                EXPECT_TRUE(report.stopped()) << "wait status " << report.status;
+                EXPECT_TRUE(report.settings_kept) << "it changed the terminal from the background";
+            }
+            session.command("fg");
+            ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
+                << "no prompt after fg: " << visible(session.screen());
+            ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
+            session.type("x");
+            EXPECT_TRUE(ended(session, 0));
+            if (HasFailure())
+                return;
+        }
     }
 }
 

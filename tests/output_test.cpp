@@ -257,14 +257,21 @@ INSTANTIATE_TEST_SUITE_P(Output, ReaderGoneAtStart,
                                            Gone{{"--version"}, "before the version"}),
                          case_name<Gone>);
 
-// Some filters run with a stack of 16 KiB; so does the program.
+// Some filters run with a stack of 16 KiB; the program draws with less,
+// and into a pipe, where its rows go by their pieces.  The room left below
+// the limit must be the same at every run, or a program that needs too
+// much is caught only some of the time: the stack's start is not moved
+// about, as it is by default, and no environment takes a part of it.  The
+// program needs less than 4 KiB then, and a batch of pieces on the stack
+// would need 16 more.
 TEST(Output, DrawsWithASmallStack)
 {
     if (windows_target)
         GTEST_SKIP() << "not on Windows: the stack limit is a POSIX shell's";
     proc::Options options;
     options.input = "3000\n";
-    options.wrapper = {"sh", "-c", "ulimit -s 22 && exec \"$@\"", "sh"};
+    options.wrapper = {"env", "-i", "setarch", "-R", "sh", "-c", "ulimit -s 12 && exec \"$@\"",
+                       "sh"};
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(0)) << run.describe();
     EXPECT_TRUE(drew(run, rows(3000)));

@@ -328,7 +328,11 @@ TEST_P(CommandProcessorPause, AtAConsole)
     const std::string shown = prompt + seen.substr(typed_at + typed.size());
     EXPECT_EQ(shown.compare(0, prompt.size() + drawing.size(), prompt + drawing), 0)
         << "the rows are not on the screen as drawn: " << first_difference(shown, drawing);
-    session.type("x");
+    // Enter, the one key that ends PAUSE in either of the modes wine's
+    // console is found in then: now and then, under load, PAUSE reads the
+    // console in line mode, where Enter ends the wait and a letter does not.
+    // The program never changes the console's mode; that is PAUSE's affair.
+    session.type("\r");
     term::Report report;
     ASSERT_TRUE(session.next_report(report, wine_limit))
         << visible(session.screen().substr(0, 2000));

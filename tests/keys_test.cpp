@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "expect.h"
+#include "generated.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +58,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"\xf0\x9f\x98\x80z", 4, "a character of four bytes"},
                       Sequence{"\x1b\xc3\xa9z", 3, "Alt and a letter of two bytes"}),
     case_name<Sequence>);
+
+// Where the key that `bytes` begin with ends, by the rules a terminal's keys
+// follow, said afresh from those rules (keys.cpp), not from the decoder's
+// states; past the end of `bytes` when they stop inside a key.
+std::size_t key_length(std::string_view bytes)
+{
+    const auto at = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0U;
+    };
+    const auto is_final = [](unsigned byte) { return byte >= 0x40 && byte <= 0x7e; };
+    // A sequence's bytes from `i` on, up to and with its final byte.
+    const auto through_final = [&](std::size_t i) {
+        while (i < bytes.size() && !is_final(at(i)))
+            ++i;
+        return i + 1;
+    };
+    bool alt = false;
+    for (std::size_t i = 0;;) {
+        const unsigned byte = at(i);
+        if (byte != 0x1b) {
+            // A character of UTF-8, by its lead byte; any other byte alone.
+            const std::size_t more = (byte & 0xe0) == 0xc0   ? 1
+                                     : (byte & 0xf0) == 0xe0 ? 2
+                                     : (byte & 0xf8) == 0xf0 ? 3
+                                                             : 0;
+            return i + 1 + more;
+        }
+        if (i + 1 >= bytes.size())
+            return i + 1; // Escape, and then nothing more came
+        const unsigned next = at(i + 1);
+        if (next == '[' && at(i + 2) == '[' && i + 2 < bytes.size())
+            return i + 4; // the Linux console's F1 to F5
+        if (next == '[' || next == 'O')
+            return through_final(i + 2);
+        if (next == 0x1b && alt)
+            return i + 2; // a third Escape
+        alt = true;       // Escape and a key: Alt and that key
+        ++i;
+    }
+}
+
+// For any bytes, the decoder ends the key where the rules do, and never
+// takes a byte past it.  The bytes are drawn mostly from those that begin,
+// continue or end a key, so that long keys and their edges come up often.
+TEST(Keys, EndWhereTheRulesSayForAnyBytes)
+{
+    const unsigned seed = generated::seed();
+    SCOPED_TRACE("TRIANGLE_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    static const unsigned char common[] = {0x1b, '[',  'O',  '1',  ';',  '5',  '~',  'A',
+                                           'P',  'x',  ' ',  0x7e, 0x7f, 0x40, 0x3f, 0xc3,
+                                           0xe2, 0xf0, 0x80, 0xa9, 0xf8, 0x00, 0x0d};
+    generated::Budget budget(500000);
+    while (budget.more()) {
+        std::string bytes;
+        for (std::size_t n = 1 + generated::below(random, 8); n > 0; --n)
+            bytes += static_cast<char>(generated::below(random, 4) == 0
+                                           ? generated::below(random, 256)
+                                           : common[generated::below(random, sizeof common)]);
+        Key key;
+        std::size_t taken = 0;
+        while (taken < bytes.size() && key.wants_more(static_cast<unsigned char>(bytes[taken++]))) {
+        }
+        ASSERT_EQ(taken, std::min(key_length(bytes), bytes.size())) << visible(bytes);
+    }
+}
 
 // A lone Escape could be the start of any of them: only time tells.
 TEST(Keys, ALoneEscapeWaitsForMore)

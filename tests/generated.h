@@ -1,0 +1,44 @@
+#pragma once
+
+// Generated cases for the in-process tests that check a part of the program
+// against an oracle: a seed that a failure names, and a budget of time, so
+// that CI runs each check for a bounded while on every build.
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace generated {
+
+// The seed of this run: TRIANGLE_TEST_SEED, to run a failure again, or a
+// new one each time, so that every run tries inputs of its own.
+inline unsigned seed()
+{
+    if (const char* given = std::getenv("TRIANGLE_TEST_SEED"))
+        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    return std::random_device()();
+}
+
+// Cases for about a second, and at most `most`: enough for tens of
+// thousands on any machine, and still a short test on a slow one.
+class Budget {
+public:
+    explicit Budget(long most) : most_(most) {}
+    bool more() { return ++done_ <= most_ && std::chrono::steady_clock::now() < deadline_; }
+    long done() const { return done_ - 1; }
+
+private:
+    long most_;
+    long done_ = 0;
+    std::chrono::steady_clock::time_point deadline_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(1);
+};
+
+// A number in [0, n).
+inline std::size_t below(std::mt19937& random, std::size_t n)
+{
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+}
+
+} // namespace generated

@@ -1,0 +1,156 @@
+// The reader of the height (src/height.cpp) against C++'s own stream: for
+// generated inputs, each cut into reads at random points, the height read
+// and where the input was left must be what `std::istringstream >> int`
+// gives.  The reader runs in process, on an input of the test's own, which
+// stands in for the system's standard input.
+
+#include "height.h"
+#include "input.h"
+
+#include <gtest/gtest.h>
+
+#include "expect.h"
+#include "generated.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The stand-in for standard input: it hands out `text` in reads that end at
+// the cuts (and at the size asked for), and takes back what the reader
+// gives back, as a file would.
+namespace {
+
+struct Input {
+    std::string text;
+    std::vector<std::size_t> cuts; // ascending offsets where a read ends
+    std::size_t at = 0;
+    std::size_t reads = 0;
+};
+
+Input input;
+
+} // namespace
+
+// As on POSIX systems, no byte ends the input but its end.
+const int end_of_text_byte = -1;
+
+std::size_t read_input(char* bytes, std::size_t size)
+{
+    ++input.reads;
+    std::size_t end = input.text.size();
+    const auto cut = std::upper_bound(input.cuts.begin(), input.cuts.end(), input.at);
+    if (cut != input.cuts.end())
+        end = std::min(end, *cut);
+    const std::size_t n = std::min(size, end - input.at);
+    std::memcpy(bytes, input.text.data() + input.at, n);
+    input.at += n;
+    return n;
+}
+
+void leave_unread(std::size_t count)
+{
+    input.at -= count;
+}
+
+namespace {
+
+using expect::visible;
+
+struct Oracle {
+    int height;
+    std::size_t left_at; // where the input's offset stands after the read
+};
+
+Oracle stream_reads(const std::string& text)
+{
+    std::istringstream in(text);
+    int height = 0;
+    in >> height;
+    if (in.eof())
+        return {height, text.size()};
+    in.clear();
+    return {height, static_cast<std::size_t>(in.tellg())};
+}
+
+// Pieces an input is made of: every white-space byte, and bytes that are
+// not, NUL, Ctrl-Z and bytes above 0x7f among them; signs; digits, with
+// leading zeros past a read of 8 KiB now and then; and the numbers at and
+// just past the ends of int.
+std::string piece(std::mt19937& random)
+{
+    static const char* const spaces[] = {" ", "\t", "\n", "\v", "\f", "\r"};
+    static const char* const others[] = {"a", ".", "x", "\x80", "\xff", "\xa0", "\x1a", "\x1b"};
+    static const char* const numbers[] = {"2147483647",  "2147483648",  "-2147483648",
+                                          "-2147483649", "99999999999", "4294967296"};
+    switch (generated::below(random, 7)) {
+    case 0:
+        return spaces[generated::below(random, 6)];
+    case 1:
+        return generated::below(random, 4) == 0
+                   ? std::string(1, '\0')
+                   : others[generated::below(random, sizeof others / sizeof *others)];
+    case 2:
+        return generated::below(random, 2) == 0 ? "+" : "-";
+    case 3:
+        return numbers[generated::below(random, sizeof numbers / sizeof *numbers)];
+    case 4: {
+        const std::size_t zeros =
+            generated::below(random, 8) == 0 ? 8180 + generated::below(random, 30) : 0;
+        std::string digits(zeros, '0');
+        for (std::size_t n = 1 + generated::below(random, 12); n > 0; --n)
+            digits += static_cast<char>('0' + generated::below(random, 10));
+        return digits;
+    }
+    case 5:
+        return std::string(generated::below(random, 9000), ' ');
+    default:
+        return std::to_string(generated::below(random, 100));
+    }
+}
+
+TEST(ReadingRules, AgreeWithTheStreamOfCxx)
+{
+    const unsigned seed = generated::seed();
+    SCOPED_TRACE("TRIANGLE_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    generated::Budget budget(200000);
+    while (budget.more()) {
+        input = Input{};
+        for (std::size_t n = generated::below(random, 6); n > 0; --n)
+            input.text += piece(random);
+        // Reads end at random points: anywhere, or next to a block's end.
+        for (std::size_t n = generated::below(random, 5); n > 0 && !input.text.empty(); --n)
+            input.cuts.push_back(1 + generated::below(random, input.text.size()));
+        if (input.text.size() > 8192 && generated::below(random, 2) == 0)
+            input.cuts.push_back(8191 + generated::below(random, 3));
+        std::sort(input.cuts.begin(), input.cuts.end());
+
+        const Oracle expected = stream_reads(input.text);
+        const int height = read_height();
+        ASSERT_EQ(height, expected.height) << "input " << visible(input.text.substr(0, 200))
+                                           << " of " << input.text.size() << " bytes";
+        ASSERT_EQ(input.at, expected.left_at) << "input " << visible(input.text.substr(0, 200))
+                                              << " of " << input.text.size() << " bytes";
+    }
+    EXPECT_GT(budget.done(), 1000) << "too few cases in the time";
+}
+
+// The reader asks for more only while the number has not ended: a number
+// that ends a read, with the byte after it in the next, takes that read
+// too, and no further one.
+TEST(ReadingRules, ReadOnlyUntilTheByteAfterTheNumber)
+{
+    input = Input{};
+    input.text = "12" + std::string(10, ' ') + "more";
+    input.cuts = {2, 3, 8};
+    EXPECT_EQ(read_height(), 12);
+    EXPECT_EQ(input.reads, 2U);
+    EXPECT_EQ(input.at, 2U);
+}
+
+} // namespace

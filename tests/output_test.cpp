@@ -393,9 +393,9 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
         options.input = input;
         options.sink = c.sink;
         options.timeout = 60s;
+        std::uint64_t taken = 0;
         if (c.sink == proc::Sink::pipe) {
             options.ignore_sigpipe = true;
-            std::uint64_t taken = 0;
             options.consume = [&taken, &c](std::string_view chunk) {
                 taken += chunk.size();
                 return taken < c.reader_takes;

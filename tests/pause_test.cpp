@@ -373,7 +373,7 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
     const Comspec& c = GetParam();
-    const std::string helpers = TRIANGLE_WINDOWS_HELPERS;
+    const std::string helpers(TRIANGLE_WINDOWS_HELPERS, std::strlen(TRIANGLE_WINDOWS_HELPERS));
     std::string directory = ::testing::TempDir() + "triangle-cwd-XXXXXX";
     ASSERT_NE(mkdtemp(directory.data()), nullptr);
     const std::string probe = directory + "/cmd.exe";

@@ -1,6 +1,6 @@
 #include "height.h"
 
-#include "input.h"
+#include "system.h"
 
 #include <charconv>
 #include <climits>
@@ -11,8 +11,10 @@ namespace {
 
 // What one read asks for: at a terminal it gets the line typed, from a
 // pipe what is there; more is read only while the number has not ended.
-constexpr std::size_t block = 8192;
-char bytes[block];
+// Twice the longest line a terminal takes in line mode (4096 on Linux),
+// and a small part of what a pipe holds.
+constexpr std::size_t read_size = 8192;
+char bytes[read_size];
 
 bool is_space(unsigned char byte)
 {
@@ -38,7 +40,7 @@ int read_height()
     bool too_long = false;
 
     for (bool ended = false; !ended;) {
-        const std::size_t got = read_input(bytes, block);
+        const std::size_t got = read_input(bytes, read_size);
         if (got == 0)
             break;
         std::size_t i = 0;

@@ -6,5 +6,5 @@
 // byte ends the number and is left unread.  A number beyond the range of
 // int reads as the nearest end of it; no digits, or input that ends first,
 // read as 0.  Where the system's text files end at a byte of their own
-// (input.h), that byte ends the input wherever it stands.
+// (system.h), that byte ends the input wherever it stands.
 int read_height();

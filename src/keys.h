@@ -19,7 +19,3 @@ private:
     bool alt_ = false;
     int continuation_left_ = 0;
 };
-
-// Reads the rest of the key whose first byte, `byte`, has been read from
-// standard input, so that none of it is left for whoever reads next.
-void read_rest_of_key(unsigned char byte);

@@ -8,66 +8,72 @@ namespace {
 
 // In static storage, not on the stack, where any filter's stack limit must
 // hold it; zero-filled until used, so a page costs memory only once touched.
-// Page-aligned, so that a piece spans as few pages as it can, and so that no
-// page of the pieces is shared with the windows' asterisks, which change.
 //
-// windows: a block of spaces, ending where a block of asterisks begins, and
-// room after those for a line end.  The spaces never change; they serve the
-// pieces too.
-alignas(4096) char windows[2 * block + 2];
-char* const spaces_end = windows + block;
-// pieces_stars: a block of asterisks and the line end after it.
-alignas(4096) char pieces_stars[block + 2];
-char* const pieces_end = pieces_stars + block;
+// Each region starts on a page of its own where pages are 4096 bytes, the
+// smallest Linux uses, so that a piece spans as few pages as it can.  Where
+// they are larger, a page of the pieces may hold bytes of the row region
+// too, whose asterisks change; that is harmless, as a pipe handed a page
+// passes on only the bytes it was handed, never the rest of the page.
+constexpr std::size_t smallest_page = 4096;
+
+// The row region: a span of spaces, ending where a span of asterisks
+// begins, and room after those for a line end.  The spaces never change;
+// they serve the pieces too.
+alignas(smallest_page) char row_region[2 * span + 2];
+char* const spaces_end = row_region + span;
+// The fixed region: a span of asterisks and the line end after it.
+alignas(smallest_page) char fixed_region[span + 2];
+char* const fixed_end = fixed_region + span;
 
 char end_bytes[2];
 std::size_t end_size = 0;
 std::size_t stars_needed = 0;
-bool pieces_filled = false;
+bool fixed_filled = false;
 
 } // namespace
 
-void fill(int height, const char* end)
+Line::Line(int height, const char* end)
 {
     end_size = std::strlen(end);
     std::memcpy(end_bytes, end, end_size);
-    pieces_filled = false;
+    fixed_filled = false;
     if (height <= 0)
         return;
-    const auto most = static_cast<std::int64_t>(block);
+    const auto most = static_cast<std::int64_t>(span);
     const auto spaces = static_cast<std::size_t>(std::min(std::int64_t{height} - 1, most));
     stars_needed = static_cast<std::size_t>(std::min(widest(height), most));
     std::memset(spaces_end - spaces, ' ', spaces);
     std::memset(spaces_end, '*', stars_needed);
 }
 
-int send_window(std::int64_t spaces, std::int64_t stars, int (*send)(const char*, std::size_t))
+int Line::write_window(std::int64_t spaces, std::int64_t stars,
+                       int (*write)(const char*, std::size_t))
 {
     char* const end = spaces_end + stars;
     const char under[2] = {end[0], end[1]};
     end[0] = end_bytes[0];
     end[1] = end_size == 2 ? end_bytes[1] : under[1];
     const int result =
-        send(spaces_end - spaces, static_cast<std::size_t>(spaces + stars) + end_size);
+        write(spaces_end - spaces, static_cast<std::size_t>(spaces + stars) + end_size);
     end[0] = under[0];
     end[1] = under[1];
     return result;
 }
 
-Pieces::Pieces(std::int64_t spaces, std::int64_t stars) : spaces_(spaces), stars_(stars)
+Pieces Line::pieces(std::int64_t spaces, std::int64_t stars)
 {
-    // Filled the first time a row goes by pieces, which many drawings never
-    // do, and never written again.
-    if (!pieces_filled) {
-        std::memset(pieces_end - stars_needed, '*', stars_needed);
-        std::memcpy(pieces_end, end_bytes, end_size);
-        pieces_filled = true;
+    // Never written again once filled.
+    if (!fixed_filled) {
+        std::memset(fixed_end - stars_needed, '*', stars_needed);
+        std::memcpy(fixed_end, end_bytes, end_size);
+        fixed_filled = true;
     }
+    return Pieces(spaces, stars);
 }
 
 bool Pieces::next(const char*& data, std::size_t& size)
 {
-    const auto whole = static_cast<std::int64_t>(block);
+    const auto whole = static_cast<std::int64_t>(span);
     if (spaces_ > 0) {
         const std::int64_t take = std::min(spaces_, whole);
         data = spaces_end - take;
@@ -76,14 +82,14 @@ bool Pieces::next(const char*& data, std::size_t& size)
         return true;
     }
     if (stars_ > whole) {
-        data = pieces_stars;
-        size = block;
+        data = fixed_region;
+        size = span;
         stars_ -= whole;
         return true;
     }
     if (stars_ < 0)
         return false;
-    data = pieces_end - stars_;
+    data = fixed_end - stars_;
     size = static_cast<std::size_t>(stars_) + end_size;
     stars_ = -1; // the line end is out
     return true;

@@ -1,18 +1,32 @@
 #include "height.h"
 #include "options.h"
-#include "output.h"
-#include "pause.h"
 #include "report.h"
-#include "rows.h"
+#include "system.h"
 
 #include <cstdint>
+
+namespace {
+
+// The exit statuses, as the manual page gives them.
+constexpr int status_done = 0;
+constexpr int status_failed = 1; // a write, or the terminal's give-back, failed
+constexpr int status_usage = 2;  // an argument was not understood
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     // --help and --version are answered, and what is not understood is
     // said, without drawing anything.
-    if (const int status = answer_arguments(argc, argv); status != keep_drawing)
-        return status;
+    const Answer answer = answer_arguments(argc, argv);
+    if (answer.what == Answer::refused)
+        return status_usage;
+    if (answer.what == Answer::answered) {
+        if (answer.write_error == 0)
+            return status_done;
+        report_write_error(answer.write_error);
+        return status_failed;
+    }
 
     // Nothing is kept back: the prompt is out before the read waits.
     static const char prompt[] = "Please input the height of triangle:";
@@ -29,14 +43,20 @@ int main(int argc, char* argv[])
         stars += 2;
     }
 
+    // After a failed write the pause still comes, where there is one; its
+    // own failures are told only where the drawing's were not.
     const Paused paused = pause_console();
     if (write_error == 0)
         write_error = paused.write_error;
 
-    int status = 0;
-    if (write_error != 0)
-        status = report_write_error(write_error);
-    if (paused.settings_error != 0)
-        status = report_settings_error(paused.settings_error);
+    int status = status_done;
+    if (write_error != 0) {
+        report_write_error(write_error);
+        status = status_failed;
+    }
+    if (paused.settings_error != 0) {
+        report_settings_error(paused.settings_error);
+        status = status_failed;
+    }
     return status;
 }

@@ -1,8 +1,7 @@
 #include "options.h"
 
-#include "output.h"
 #include "report.h"
-#include "words.h"
+#include "system.h"
 
 #include <cstring>
 
@@ -21,15 +20,14 @@ bool looks_like_height(const char* word)
     return true;
 }
 
-int print(const char* text, std::size_t size)
+Answer print(const char* text, std::size_t size)
 {
-    const int error = write_out(text, size);
-    return error != 0 ? report_write_error(error) : 0;
+    return {Answer::answered, write_out(text, size)};
 }
 
 } // namespace
 
-int answer_arguments(int argc, char* argv[])
+Answer answer_arguments(int argc, char* argv[])
 {
     bool help = false;
     bool version = false;
@@ -44,39 +42,43 @@ int answer_arguments(int argc, char* argv[])
             version = true;
         } else if (looks_like_height(word)) {
             // Nothing but a sign and digits, so it can be shown as it is.
-            return Message()
+            Message()
                 .add("triangle: unexpected argument ")
                 .add_shown(word)
                 .add(": the height is read from standard input, as in: echo ")
                 .add(word)
                 .add(" | triangle")
-                .end(2);
+                .end();
+            return {Answer::refused};
         } else if (options_ended) {
             // An operand, whatever it looks like: naming an option here
             // would suggest the very word refused.
-            return Message()
+            Message()
                 .add("triangle: unexpected argument ")
                 .add_shown(word)
                 .add(": the height is read from standard input")
-                .end(2);
+                .end();
+            return {Answer::refused};
         } else {
-            return Message()
+            Message()
                 .add("triangle: unknown argument ")
                 .add_shown(word)
                 .add("; try '")
                 .add(help_form)
                 .add("'")
-                .end(2);
+                .end();
+            return {Answer::refused};
         }
     }
     if (help)
         return print(help_text, help_size);
     if (version) {
         static const char name[] = "triangle " TRIANGLE_VERSION;
-        char text[sizeof name + 2];
+        char text[sizeof name + 2]; // room for "\r\n" where the name's null was, and one
+
         std::memcpy(text, name, sizeof name - 1);
         std::strcpy(text + sizeof name - 1, line_end);
         return print(text, std::strlen(text));
     }
-    return keep_drawing;
+    return {Answer::draw};
 }

@@ -1,7 +1,6 @@
 #include "report.h"
 
-#include "output.h"
-#include "words.h"
+#include "system.h"
 
 #include <cstring>
 
@@ -40,23 +39,22 @@ Message& Message::add_shown(const char* word)
     return *this;
 }
 
-int Message::end(int status)
+void Message::end()
 {
     add(line_end);
     write_err(text_, size_);
     size_ = 0;
-    return status;
 }
 
-int report_write_error(int error)
+void report_write_error(int error)
 {
-    return Message().add("triangle: write error: ").add(std::strerror(error)).end(1);
+    Message().add("triangle: write error: ").add(std::strerror(error)).end();
 }
 
-int report_settings_error(int error)
+void report_settings_error(int error)
 {
-    return Message()
+    Message()
         .add("triangle: cannot give the terminal back its settings: ")
         .add(std::strerror(error))
-        .end(1);
+        .end();
 }

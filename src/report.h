@@ -2,8 +2,11 @@
 
 #include <cstddef>
 
-// One line on standard error, put together from its parts and written in
-// one go where it fits, so that it does not mingle with another program's.
+// The program's messages: each one line on standard error.  Which exit
+// status follows is main's to say.
+
+// One line, put together from its parts and written in one go where it
+// fits, so that it does not mingle with another program's.
 class Message {
 public:
     Message& add(const char* text);
@@ -11,19 +14,22 @@ public:
     // code (\x1b), so that naming it cannot move the cursor or change the
     // terminal's colours.
     Message& add_shown(const char* word);
-    // Ends the line, writes it, and returns `status`.
-    int end(int status);
+    // Ends the line and writes it.
+    void end();
 
 private:
     void put(char byte);
 
+    // The least PIPE_BUF of any POSIX system: a write no longer than this
+    // reaches a pipe whole, never mingled with another writer's.  A longer
+    // line goes in several writes, still whole.
     char text_[512];
     std::size_t size_ = 0;
 };
 
 // Says in one line that a write to standard output failed and why (`error`
-// is its errno); returns the exit status for it.
-int report_write_error(int error);
+// is its errno).
+void report_write_error(int error);
 
-// The same for the terminal's settings, which could not be given back.
-int report_settings_error(int error);
+// Says in one line that the terminal could not be given back its settings.
+void report_settings_error(int error);

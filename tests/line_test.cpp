@@ -1,5 +1,5 @@
 // In-process tests of the line every row is cut from (src/line.cpp), at the
-// edges of its blocks: the pieces and the windows of a row hold exactly the
+// edges of its spans: the pieces and the windows of a row hold exactly the
 // row, and no window changes a byte that a piece was cut from.
 
 #include "line.h"
@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr auto block = static_cast<std::int64_t>(line::block);
+constexpr auto span = static_cast<std::int64_t>(line::span);
 
-// High enough that the line holds a whole block of spaces and of asterisks.
-constexpr int tall = 3 * static_cast<int>(line::block);
+// High enough that the line holds a whole span of spaces and of asterisks.
+constexpr int tall = 3 * static_cast<int>(line::span);
 
 std::string row(std::int64_t spaces, std::int64_t stars, const std::string& end)
 {
@@ -24,10 +24,11 @@ std::string row(std::int64_t spaces, std::int64_t stars, const std::string& end)
            std::string(static_cast<std::size_t>(stars), '*') + end;
 }
 
-std::vector<std::pair<const char*, std::size_t>> pieces_of(std::int64_t spaces, std::int64_t stars)
+std::vector<std::pair<const char*, std::size_t>> pieces_of(line::Line& line, std::int64_t spaces,
+                                                           std::int64_t stars)
 {
     std::vector<std::pair<const char*, std::size_t>> all;
-    line::Pieces pieces(spaces, stars);
+    line::Pieces pieces = line.pieces(spaces, stars);
     const char* data = nullptr;
     std::size_t size = 0;
     while (pieces.next(data, size))
@@ -43,34 +44,33 @@ struct Row {
 
 const Row at_the_edges[] = {
     {0, 1, "the apex alone"},
-    {block - 1, 1, "spaces one short of a block"},
-    {block, 1, "a block of spaces"},
-    {block + 1, 1, "spaces one past a block"},
-    {2 * block + 5, 3, "spaces past two blocks"},
-    {0, block - 1, "asterisks one short of a block"},
-    {0, block, "a block of asterisks"},
-    {0, block + 1, "asterisks one past a block"},
-    {7, 2 * block + 1, "asterisks past two blocks"},
-    {block, block, "a block of each"},
+    {span - 1, 1, "spaces one short of a span"},
+    {span, 1, "a span of spaces"},
+    {span + 1, 1, "spaces one past a span"},
+    {2 * span + 5, 3, "spaces past two spans"},
+    {0, span - 1, "asterisks one short of a span"},
+    {0, span, "a span of asterisks"},
+    {0, span + 1, "asterisks one past a span"},
+    {7, 2 * span + 1, "asterisks past two spans"},
+    {span, span, "a span of each"},
 };
 
 TEST(Line, PiecesHoldExactlyTheRow)
 {
     for (const char* end : {"\n", "\r\n"}) {
-        line::fill(tall, end);
+        line::Line line(tall, end);
         for (const Row& c : at_the_edges) {
             std::string got;
             std::size_t count = 0;
-            for (const auto& [data, size] : pieces_of(c.spaces, c.stars)) {
-                EXPECT_LE(size, line::block + 2) << c.what;
+            for (const auto& [data, size] : pieces_of(line, c.spaces, c.stars)) {
+                EXPECT_LE(size, line::span + 2) << c.what;
                 got.append(data, size);
                 ++count;
             }
             EXPECT_EQ(got, row(c.spaces, c.stars, end)) << c.what;
-            // A block at a time: the fewest calls a row can take.
-            const auto blocks = [](std::int64_t n) { return (n + block - 1) / block; };
-            EXPECT_EQ(count, static_cast<std::size_t>(blocks(c.spaces) + blocks(c.stars)))
-                << c.what;
+            // A span at a time: the fewest calls a row can take.
+            const auto spans = [](std::int64_t n) { return (n + span - 1) / span; };
+            EXPECT_EQ(count, static_cast<std::size_t>(spans(c.spaces) + spans(c.stars))) << c.what;
         }
     }
 }
@@ -78,25 +78,25 @@ TEST(Line, PiecesHoldExactlyTheRow)
 TEST(Line, WindowsHoldExactlyTheRow)
 {
     for (const char* end : {"\n", "\r\n"}) {
-        line::fill(tall, end);
+        line::Line line(tall, end);
         for (const Row& c : at_the_edges) {
-            if (!line::fits_window(c.spaces, c.stars))
+            if (!line::Line::fits_window(c.spaces, c.stars))
                 continue;
             static std::string got;
             got.clear();
             const int result =
-                line::send_window(c.spaces, c.stars, [](const char* data, std::size_t size) {
+                line.write_window(c.spaces, c.stars, [](const char* data, std::size_t size) {
                     got.assign(data, size);
                     return 7;
                 });
-            EXPECT_EQ(result, 7) << c.what << ": what the send returns is returned";
+            EXPECT_EQ(result, 7) << c.what << ": what the write returns is returned";
             EXPECT_EQ(got, row(c.spaces, c.stars, end)) << c.what;
         }
     }
 }
 
 // A pipe may hold the pages of pieces handed to it long before, and its
-// reader may read them while a later window is being sent: no window, of
+// reader may read them while a later window is being written: no window, of
 // any width, may change their bytes while it is open.
 std::vector<std::pair<const char*, std::string>> handed;
 int changed_while_open = 0;
@@ -111,15 +111,15 @@ int look_at_what_was_handed(const char*, std::size_t)
 
 TEST(Line, WindowsNeverChangeWhatPiecesAreCutFrom)
 {
-    line::fill(tall, "\n");
+    line::Line line(tall, "\n");
     handed.clear();
     for (const Row& c : at_the_edges)
-        for (const auto& [data, size] : pieces_of(c.spaces, c.stars))
+        for (const auto& [data, size] : pieces_of(line, c.spaces, c.stars))
             handed.emplace_back(data, std::string(data, size));
     changed_while_open = 0;
-    for (std::int64_t stars = 1; stars <= block; stars += stars < 8 || stars > block - 8 ? 1 : 251)
-        for (const std::int64_t spaces : {std::int64_t{0}, block / 2, block})
-            line::send_window(spaces, stars, look_at_what_was_handed);
+    for (std::int64_t stars = 1; stars <= span; stars += stars < 8 || stars > span - 8 ? 1 : 251)
+        for (const std::int64_t spaces : {std::int64_t{0}, span / 2, span})
+            line.write_window(spaces, stars, look_at_what_was_handed);
     EXPECT_EQ(changed_while_open, 0) << "pieces handed out changed while a window was open";
 }
 

@@ -5,7 +5,7 @@
 // stands in for the system's standard input.
 
 #include "height.h"
-#include "input.h"
+#include "system.h"
 
 #include <gtest/gtest.h>
 

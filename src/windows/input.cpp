@@ -1,4 +1,4 @@
-#include "input.h"
+#include "system.h"
 
 #include <windows.h>
 

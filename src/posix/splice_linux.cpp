@@ -9,8 +9,11 @@ bool splice_ready()
     struct stat out = {};
     if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode))
         return false;
-    // Best effort: a per-user limit may refuse it, and the pipe still works.
-    static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20));
+    // The most Linux lets anyone ask for unless its pipe-max-size is
+    // raised: 256 pages of 4 KiB.  Best effort: a per-user limit may refuse
+    // it, and the pipe still works.
+    constexpr int pipe_size = 1 << 20;
+    static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_size));
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "pause.h"
+#include "system.h"
 
 #include <windows.h>
 

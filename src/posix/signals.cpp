@@ -1,4 +1,4 @@
-#include "signals_posix.h"
+#include "signals.h"
 
 #include <csignal>
 

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-// The signals of the pause (pause_posix.cpp).  While it has the terminal,
+// The signals of the pause (pause.cpp).  While it has the terminal,
 // every signal that would end or stop the program is held: blocked, and
 // given a handler that only notes it, so that it acts only once the
 // terminal is as found again, and then by its own default action.  SIGCONT

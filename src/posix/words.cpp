@@ -1,4 +1,4 @@
-#include "words.h"
+#include "system.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "output.h"
+#include "system.h"
 
 #include <windows.h>
 
@@ -51,8 +51,9 @@ int errno_of(DWORD error)
     }
 }
 
-// Writes all `size` bytes, going on where a short write stopped.
-int send(HANDLE handle, DWORD most, const char* data, std::size_t size)
+// Writes all `size` bytes, going on where a short write stopped; a write
+// that failed is not tried again.
+int write_all(HANDLE handle, DWORD most, const char* data, std::size_t size)
 {
     while (size > 0) {
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, most));
@@ -79,11 +80,11 @@ int write_out(const char* data, std::size_t size)
         out = GetStdHandle(STD_OUTPUT_HANDLE);
         out_most = most_per_call(out);
     }
-    return send(out, out_most, data, size);
+    return write_all(out, out_most, data, size);
 }
 
 void write_err(const char* data, std::size_t size)
 {
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    static_cast<void>(send(err, most_per_call(err), data, size));
+    static_cast<void>(write_all(err, most_per_call(err), data, size));
 }

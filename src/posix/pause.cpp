@@ -1,9 +1,10 @@
-#include "pause.h"
+#include "system.h"
 
-#include "keys.h"
-#include "output.h"
-#include "signals_posix.h"
+#include "key_reading.h"
+#include "retry.h"
+#include "signals.h"
 
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -25,7 +26,7 @@
 // from the foreground.  Outside that wait every signal has the action we
 // were started with, and Ctrl-C or Ctrl-Z do what they always do.  During
 // it every signal that would end or stop the program is held
-// (signals_posix.h), and once the terminal is as found again the signal
+// (signals.h), and once the terminal is as found again the signal
 // noted is raised anew, so that it ends or stops the program by its own
 // default action.
 
@@ -162,9 +163,14 @@ Wait read_key(const sigset_t& waiting_mask)
         const int n = pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &waiting_mask);
         if (n < 0 && errno == EINTR)
             continue;
+        // A byte someone else took first leaves nothing to read: then back to
+        // the wait, where our signals are heard, not a wait of retried's.
         unsigned char byte = 0;
-        const ssize_t got = n < 0 ? -1 : read(STDIN_FILENO, &byte, 1);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        const ssize_t got =
+            n < 0 ? -1
+                  : retried(
+                        STDIN_FILENO, POLLIN, [&] { return read(STDIN_FILENO, &byte, 1); }, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (got != 1)
             return Wait::cannot;
@@ -260,7 +266,7 @@ Paused pause_console()
 
     signals::stop_hearing_continue();
     if (prompted) {
-        const int failed = write_out("\n", 1);
+        const int failed = write_out(line_end, std::strlen(line_end));
         error = error != 0 ? error : failed;
     }
     return {error, settings_error};

@@ -1,8 +1,6 @@
-#include "ready_posix.h"
+#include "retry.h"
 
 #include <poll.h>
-
-#include <cerrno>
 
 bool wait_until_ready(int fd, short events, int wait_ms)
 {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+
+// The one way this layer makes a call that reads or writes a descriptor,
+// so that every caller keeps the same rules:
+//
+// - a call interrupted by a signal is made again;
+// - a call that finds the descriptor non-blocking and not ready
+//   (EAGAIN, or EWOULDBLOCK where that differs) waits until it is ready,
+//   for at most `wait_ms` milliseconds (-1: as long as it takes, 0: not at
+//   all), and is made again;
+// - any other failure is returned, -1 with errno, and not tried again.
+//
+// What a call that moves nothing means is the caller's: the end of the
+// input for a read, and EIO for a write (write_all, output.h).
+
+// Waits until `fd` is ready for `events` (POLLIN or POLLOUT), for at most
+// `wait_ms` milliseconds as above; false if it is not ready by then, or
+// cannot become so.
+bool wait_until_ready(int fd, short events, int wait_ms = -1);
+
+template <class Call>
+ssize_t retried(int fd, short events, Call call, int wait_ms = -1)
+{
+    for (;;) {
+        const ssize_t n = call();
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ms != 0) {
+            const int why = errno;
+            if (wait_until_ready(fd, events, wait_ms))
+                continue;
+            errno = why;
+        }
+        return -1;
+    }
+}

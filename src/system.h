@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// All that a system provides the program: the one file a port reads.  Each
+// system's layer is a folder of its own, posix/ or windows/, which CMake
+// picks; the rest of src/ is common to every system.  An error is an errno,
+// in POSIX's words on every system, and 0 is none.
+
+// Standard input, for the reading of the height (height.cpp).
+
+// Reads up to `size` bytes into `bytes`, waiting for them as long as it
+// takes; returns how many it read, or 0 at the end of the input, or when it
+// cannot be read at all.
+std::size_t read_input(char* bytes, std::size_t size);
+
+// Gives back the last `count` bytes read, where the input can take them
+// back: a file's offset is left just past what was used, so that whoever
+// reads the file next starts there.  Elsewhere they are gone.
+void leave_unread(std::size_t count);
+
+// The byte that ends text input wherever it stands on this system, or -1.
+extern const int end_of_text_byte;
+
+// Standard output and standard error.  Everything the program writes
+// leaves through here: the prompts, the rows, the help and the messages.
+// Nothing is kept back: each call returns once all of its bytes have left
+// the program.
+
+// Writes all `size` bytes of `data` to standard output, going on after a
+// short write, a signal or a full non-blocking output; returns 0, or the
+// error of the write that failed, which is not tried again.
+int write_out(const char* data, std::size_t size);
+
+// The same on standard error, where a failure has nowhere left to be told.
+void write_err(const char* data, std::size_t size);
+
+// The rows, each cut from the one line (line.h) in this system's way.
+
+// Gets ready for the rows of a triangle `height` rows high: first, and once.
+void start_rows(int height);
+
+// Writes one row, `spaces` spaces and `stars` asterisks and the line end,
+// and returns once all of it has left the program, so that a reader sees
+// each row as soon as it is complete.  Returns 0, or the error of the write
+// that failed, after which no more rows are written.
+int write_row(std::int64_t spaces, std::int64_t stars);
+
+// The pause: holds the console open after the drawing, the way the home
+// platform's command processor does with PAUSE, until someone at the
+// console presses a key.  Where nobody can press one it returns at once.
+
+struct Paused {
+    int write_error = 0;    // the first of its own writes that failed
+    int settings_error = 0; // the terminal could not be given back its settings
+};
+
+Paused pause_console();
+
+// The words that differ from one system to another.
+
+// How this system's text lines end: "\n", or "\r\n".  Every line the
+// program writes ends so, the rows too.
+extern const char line_end[];
+
+// Whether `word` asks for the help.
+bool is_help(const char* word);
+
+// The help, whole, with this system's line ends.
+extern const char help_text[];
+extern const std::size_t help_size;
+
+// How the help is asked for, as the hint after an argument not understood
+// gives it.
+extern const char help_form[];

@@ -17,6 +17,10 @@
 namespace expect {
 
 inline constexpr bool windows_target = TRIANGLE_TEST_WINDOWS;
+// A POSIX program of another machine, run by an emulator of it (qemu-user):
+// the emulator is a program of this machine, with a stack, system calls and
+// words of its own.
+inline const bool emulated = !windows_target && !std::string_view(TRIANGLE_TEST_LAUNCHER).empty();
 inline const std::string prompt = "Please input the height of triangle:";
 
 inline std::string visible(std::string_view text)

@@ -237,6 +237,9 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
 {
     if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to stop the program at its calls";
+    if (emulated)
+        GTEST_SKIP()
+            << "emulated: the calls strace sees are the emulator's own, many times as many";
     // strace -D: the stand-in's job is the program itself, not its tracer.
     const auto under_strace = [](const std::string& trace, const std::string& inject) {
         std::vector<std::string> words = proc::traced(trace, "all", inject);

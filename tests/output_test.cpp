@@ -268,6 +268,8 @@ TEST(Output, DrawsWithASmallStack)
 {
     if (windows_target)
         GTEST_SKIP() << "not on Windows: the stack limit is a POSIX shell's";
+    if (emulated)
+        GTEST_SKIP() << "emulated: the limit would be the emulator's own stack, not the program's";
     proc::Options options;
     options.input = "3000\n";
     options.wrapper = {"env", "-i", "setarch", "-R", "sh", "-c", "ulimit -s 12 && exec \"$@\"",

@@ -176,6 +176,8 @@ class PauseSignals : public AtATerminal<::testing::TestWithParam<Ending>> {};
 TEST_P(PauseSignals, EndTheProgramByThatSignal)
 {
     const Ending& c = GetParam();
+    if (emulated && c.sig == SIGQUIT)
+        GTEST_SKIP() << "emulated: the emulator says on the terminal that the program dumped core";
     term::Session session;
     ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
     if (c.typed != nullptr)

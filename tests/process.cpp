@@ -47,16 +47,17 @@ void close_fd(int& fd)
     fd = -1;
 }
 
-// A file holding `input`, opened for reading at its start, already unlinked.
-int input_file(const std::string& input)
+// A file holding `input` from `at` on, with a hole before it, opened for
+// reading there, already unlinked.
+int input_file(const std::string& input, long long at)
 {
     std::string path = ::testing::TempDir() + "triangle-input-XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
         fail("mkostemp");
     unlink(path.c_str());
-    if (write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
-        lseek(fd, 0, SEEK_SET) != 0)
+    if (pwrite(fd, input.data(), input.size(), at) != static_cast<ssize_t>(input.size()) ||
+        lseek(fd, at, SEEK_SET) != at)
         fail("the input file");
     return fd;
 }
@@ -177,7 +178,7 @@ Result run(const Options& options)
     std::array<int, 2> out{-1, -1};
     std::array<int, 2> err{-1, -1};
     if (options.input_in_file) {
-        in[0] = input_file(options.input);
+        in[0] = input_file(options.input, options.input_starts_at);
     } else {
         open_pipe(in);
         if (options.nonblocking_input)

@@ -47,6 +47,9 @@ struct Options {
     // Standard input a file holding `input`, which the program can seek;
     // Result::input_offset says where the program left its offset.
     bool input_in_file = false;
+    // Where in that file `input` starts, and its offset when the program
+    // starts: past what a 32-bit offset holds, say.
+    long long input_starts_at = 0;
     // Stops the program with SIGSTOP and continues it with SIGCONT, in
     // turn, once every `stop_every` while it runs (zero: never), as a job
     // controller would.

@@ -125,12 +125,14 @@ TEST(Reading, NonBlockingInputIsWaitedFor)
 
 // From a file, what follows the number is left for whoever reads next, as
 // in `{ triangle; cat; } < file`: the offset is just past the number's
-// last byte, or past what was taken before the byte that ended it.
+// last byte, or past what was taken before the byte that ended it, however
+// far into the file it is.
 
 struct Offset {
     std::string input;
-    long long offset;
+    long long offset; // from where the input starts
     const char* what;
+    long long starts_at = 0;
 };
 
 class SeekableInput : public ::testing::TestWithParam<Offset> {};
@@ -141,13 +143,14 @@ TEST_P(SeekableInput, IsLeftJustPastTheNumber)
     proc::Options options;
     options.input = c.input;
     options.input_in_file = true;
+    options.input_starts_at = c.starts_at;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
     // On Windows the command processor's PAUSE then reads a key of its own
     // from the same input, one byte, where one is left.
     const auto taken_by_pause =
         windows_target && c.offset < static_cast<long long>(c.input.size()) ? 1 : 0;
-    EXPECT_EQ(run.input_offset, c.offset + taken_by_pause)
+    EXPECT_EQ(run.input_offset, c.starts_at + c.offset + taken_by_pause)
         << c.what << ": input " << visible(c.input);
 }
 
@@ -160,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Offset{"abc\n", 0, "no number"}, Offset{"-x\n", 1, "a sign with no digits"},
                       Offset{"2\x1a"
                              "5\n",
-                             1, "Ctrl-Z after a digit"}),
+                             1, "Ctrl-Z after a digit"},
+                      // Past what 32 bits hold, signed or not.
+                      Offset{"3 and the rest\n", 1, "a number past 4 GiB", (1LL << 32) + 5}),
     case_name<Offset>);
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 // A row is one window and one write, except where it goes by its pieces:
@@ -34,6 +35,10 @@ constexpr long least_iov_max = 16;
 // than some filters are given.
 constexpr int batch_size = 1024;
 iovec batch[batch_size];
+// So one call is handed 64 MiB at the most: a batch of pieces, each a span
+// and a line end at most.  A call of more than SSIZE_MAX bytes fails, and
+// that is only 2 GiB on a 32-bit system.
+static_assert(batch_size * (line::span + 2) <= SSIZE_MAX, "a call takes the whole batch");
 
 // Whether a failed splice means that the pipe will not take our pages, but
 // would take written bytes: it cannot be done here at all, or the kernel

@@ -2,9 +2,25 @@
 # package get: the program, stripped when STRIPPED, needing no shared library
 # when STATIC, and drawing; the manual page, compressed with GZIP when it was
 # given; and the copyright file and changelog.
+#
+# cmake --install lists what it installed in the build tree's
+# install_manifest.txt, the list a user's uninstall reads: the one the
+# user's own install wrote is put back as it was, or none left where there
+# was none.
 file(REMOVE_RECURSE "${PREFIX}")
+set(manifest "${BUILD_DIR}/install_manifest.txt")
+set(users_manifest "${PREFIX}-users-manifest.txt")
+file(REMOVE "${users_manifest}")
+if(EXISTS "${manifest}")
+    file(COPY_FILE "${manifest}" "${users_manifest}")
+endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
     RESULT_VARIABLE failed OUTPUT_QUIET)
+if(EXISTS "${users_manifest}")
+    file(RENAME "${users_manifest}" "${manifest}")
+else()
+    file(REMOVE "${manifest}")
+endif()
 if(failed)
     message(FATAL_ERROR "cmake --install failed: ${failed}")
 endif()

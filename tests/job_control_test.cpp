@@ -153,6 +153,42 @@ void line_editing(termios& t)
     t.c_cc[VTIME] = 0;
 }
 
+// Sees the program stopped by `stop`, with the terminal as found unless
+// SIGSTOP left it taken; then, `in_background`, continued there, where it
+// stops again without changing the terminal; then brought back to the
+// foreground, where it says again that it waits, takes the terminal, and
+// ends at a key.
+::testing::AssertionResult comes_back_from(term::Session& session, int stop, bool in_background)
+{
+    term::Report report;
+    if (!session.next_report(report, patience))
+        return ::testing::AssertionFailure() << "it did not stop: " << visible(session.screen());
+    if (!report.stopped())
+        return ::testing::AssertionFailure() << "wait status " << report.status;
+    if (stop == SIGTSTP && !report.settings_kept)
+        return ::testing::AssertionFailure() << "stopped with the terminal changed";
+    if (in_background) {
+        const std::size_t bg_at = session.reported_up_to();
+        session.command("bg");
+        if (!session.next_report(report, patience))
+            return ::testing::AssertionFailure()
+                   << "it went on in the background: " << visible(session.screen().substr(bg_at));
+        if (!report.stopped() ||
+            (WSTOPSIG(report.status) != SIGTTOU && WSTOPSIG(report.status) != SIGTTIN))
+            return ::testing::AssertionFailure()
+                   << "in the background: wait status " << report.status;
+        if (!report.settings_kept)
+            return ::testing::AssertionFailure() << "it changed the terminal from the background";
+    }
+    session.command("fg");
+    if (!session.shows(pause_prompt, patience, session.reported_up_to()))
+        return ::testing::AssertionFailure() << "no prompt after fg: " << visible(session.screen());
+    if (!session.in_key_mode(patience))
+        return ::testing::AssertionFailure() << "the terminal was not taken again";
+    session.type("x");
+    return ended(session, 0);
+}
+
 // Stops at random moments around the pause prompt, by SIGTSTP or SIGSTOP,
 // each continued in the foreground or in the background, under a stand-in
 // that edits its command line in settings of its own meanwhile, as bash
@@ -196,30 +232,7 @@ TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
         // then discards what is typed and not yet read, the height with it
         // if the stop comes before the read.
         session.signal_foreground(stop);
-        term::Report report;
-        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-        ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
-        if (stop == SIGTSTP) {
-            EXPECT_TRUE(report.settings_kept) << "stopped with the terminal changed";
-        }
-
-        if (in_background) {
-            const std::size_t bg_at = session.reported_up_to();
-            session.command("bg");
-            ASSERT_TRUE(session.next_report(report, patience))
-                << "it went on in the background: " << visible(session.screen().substr(bg_at));
-            EXPECT_TRUE(report.stopped() &&
-                        (WSTOPSIG(report.status) == SIGTTOU || WSTOPSIG(report.status) == SIGTTIN))
-                << "wait status " << report.status;
-            EXPECT_TRUE(report.settings_kept) << "it changed the terminal from the background";
-        }
-
-        session.command("fg");
-        ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
-            << "no prompt after fg: " << visible(session.screen());
-        ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
-        session.type("x");
-        EXPECT_TRUE(ended(session, 0));
+        EXPECT_TRUE(comes_back_from(session, stop, in_background));
         if (HasFailure())
             break;
     }
@@ -297,26 +310,7 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
                                  ":when=" + std::to_string(call.nth));
             term::Session session(start);
             session.type("3\n");
-            term::Report report;
-            ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-            ASSERT_TRUE(report.stopped()) << "wait status " << report.status;
-            if (stop == SIGTSTP) {
-                EXPECT_TRUE(report.settings_kept) << "stopped with the terminal changed";
-            }
-            if (in_background) {
-                const std::size_t bg_at = session.reported_up_to();
-                session.command("bg");
-                ASSERT_TRUE(session.next_report(report, patience))
-                    << "it went on in the background: " << visible(session.screen().substr(bg_at));
-                EXPECT_TRUE(report.stopped()) << "wait status " << report.status;
-                EXPECT_TRUE(report.settings_kept) << "it changed the terminal from the background";
-            }
-            session.command("fg");
-            ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
-                << "no prompt after fg: " << visible(session.screen());
-            ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
-            session.type("x");
-            EXPECT_TRUE(ended(session, 0));
+            EXPECT_TRUE(comes_back_from(session, stop, in_background));
             if (HasFailure())
                 return;
         }

@@ -40,24 +40,17 @@ Answer answer_arguments(int argc, char* argv[])
             help = true;
         } else if (!options_ended && std::strcmp(word, "--version") == 0) {
             version = true;
-        } else if (looks_like_height(word)) {
-            // Nothing but a sign and digits, so it can be shown as it is.
-            Message()
-                .add("triangle: unexpected argument ")
+        } else if (options_ended || looks_like_height(word)) {
+            // An operand: after "--" whatever it looks like, as naming an
+            // option there would suggest the very word refused.  A height,
+            // nothing but a sign and digits, can be shown as it is.
+            Message message;
+            message.add("triangle: unexpected argument ")
                 .add_shown(word)
-                .add(": the height is read from standard input, as in: echo ")
-                .add(word)
-                .add(" | triangle")
-                .end();
-            return {Answer::refused};
-        } else if (options_ended) {
-            // An operand, whatever it looks like: naming an option here
-            // would suggest the very word refused.
-            Message()
-                .add("triangle: unexpected argument ")
-                .add_shown(word)
-                .add(": the height is read from standard input")
-                .end();
+                .add(": the height is read from standard input");
+            if (looks_like_height(word))
+                message.add(", as in: echo ").add(word).add(" | triangle");
+            message.end();
             return {Answer::refused};
         } else {
             Message()
@@ -74,8 +67,8 @@ Answer answer_arguments(int argc, char* argv[])
         return print(help_text, help_size);
     if (version) {
         static const char name[] = "triangle " TRIANGLE_VERSION;
-        char text[sizeof name + 2]; // room for "\r\n" where the name's null was, and one
-
+        // The name, the longest line end ("\r\n") and a null.
+        char text[sizeof name + 2];
         std::memcpy(text, name, sizeof name - 1);
         std::strcpy(text + sizeof name - 1, line_end);
         return print(text, std::strlen(text));

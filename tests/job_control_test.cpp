@@ -13,8 +13,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -253,39 +251,25 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
     if (emulated)
         GTEST_SKIP()
             << "emulated: the calls strace sees are the emulator's own, many times as many";
-    // strace -D: the stand-in's job is the program itself, not its tracer.
-    const auto under_strace = [](const std::string& trace, const std::string& inject) {
-        std::vector<std::string> words = proc::traced(trace, "all", inject);
-        words.insert(words.begin() + 3, "-D");
-        return words;
-    };
-    struct Call {
-        std::string name;
-        int nth; // of the calls of that name, from 1
-    };
-    std::vector<Call> moments;
+    std::vector<proc::TracedCall> moments;
     {
         const std::string trace = proc::trace_file();
         term::Start start;
-        start.wrapper = under_strace(trace, "");
+        start.wrapper = proc::traced(trace, "all", "", proc::Tracer::grandchild);
         term::Session session(start);
         ASSERT_TRUE(waiting_at_the_pause(session));
         session.type("x");
         ASSERT_TRUE(ended(session, 0));
         // Every call after the last row's write, up to the wait's.
-        std::ifstream calls(trace);
-        std::map<std::string, int> seen;
-        std::vector<Call> all;
+        std::vector<proc::TracedCall> all;
         bool after_rows = false;
-        for (std::string line; std::getline(calls, line);) {
-            const std::string name = line.substr(0, line.find('('));
-            if (name.empty() || name.find_first_of(" -+") != std::string::npos)
-                continue; // a signal, or the end
-            const int nth = ++seen[name];
+        for (proc::TracedCall& call : proc::calls_in(trace)) {
+            const bool last_row = call.line.find("\"*****\\n\"") != std::string::npos;
+            const bool wait = call.name.rfind("pselect6", 0) == 0;
             if (after_rows)
-                all.push_back({name, nth});
-            after_rows = after_rows || line.find("\"*****\\n\"") != std::string::npos;
-            if (name.rfind("pselect6", 0) == 0)
+                all.push_back(std::move(call));
+            after_rows = after_rows || last_row;
+            if (wait)
                 break;
         }
         std::remove(trace.c_str());
@@ -297,7 +281,7 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
     ASSERT_GT(moments.size(), 5U) << "too few calls seen for the pause";
     ASSERT_EQ(moments.back().name.rfind("pselect6", 0), 0U) << "the wait was not seen";
 
-    for (const Call& call : moments) {
+    for (const proc::TracedCall& call : moments) {
         for (const int stop : {SIGTSTP, SIGSTOP}) {
             const bool in_background = stop == SIGSTOP;
             SCOPED_TRACE(std::string(strsignal(stop)) + " entering " + call.name + " call " +
@@ -305,9 +289,11 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
                          (in_background ? "bg and fg" : "fg"));
             term::Start start;
             start.editing = line_editing;
-            start.wrapper = under_strace(
-                "/dev/null", call.name + ":signal=" + (stop == SIGSTOP ? "SIGSTOP" : "SIGTSTP") +
-                                 ":when=" + std::to_string(call.nth));
+            start.wrapper =
+                proc::traced("/dev/null", "all",
+                             call.name + ":signal=" + (stop == SIGSTOP ? "SIGSTOP" : "SIGTSTP") +
+                                 ":when=" + std::to_string(call.nth),
+                             proc::Tracer::grandchild);
             term::Session session(start);
             session.type("3\n");
             EXPECT_TRUE(comes_back_from(session, stop, in_background));

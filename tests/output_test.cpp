@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -31,12 +30,11 @@ using expect::operator<<;
 // The lines of a trace that hand standard output bytes, or fail to.
 std::vector<std::string> calls_on_stdout(const std::string& trace)
 {
-    std::ifstream calls(trace);
-    const std::regex to_stdout(R"(^(write|writev|vmsplice)\(1, .*)");
     std::vector<std::string> found;
-    for (std::string line; std::getline(calls, line);)
-        if (std::regex_match(line, to_stdout))
-            found.push_back(line);
+    for (const proc::TracedCall& call : proc::calls_in(trace))
+        if (call.line.rfind(call.name + "(1, ", 0) == 0 &&
+            (call.name == "write" || call.name == "writev" || call.name == "vmsplice"))
+            found.push_back(call.line);
     return found;
 }
 

@@ -83,13 +83,9 @@ TEST_P(PauseGiveBack, FailureIsSaid)
         ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
         session.type("x");
         ASSERT_TRUE(ended(session, 0)) << c.what;
-        std::ifstream calls(trace);
-        int count = 0;
-        for (std::string line; std::getline(calls, line);) {
-            count += line.rfind("ioctl(", 0) == 0 ? 1 : 0;
-            if (line.find("TCSETS") != std::string::npos)
-                give_back = count;
-        }
+        for (const proc::TracedCall& call : proc::calls_in(trace))
+            if (call.line.find("TCSETS") != std::string::npos)
+                give_back = call.nth;
         std::remove(trace.c_str());
     }
     ASSERT_GT(give_back, 0) << c.what << ": the terminal was never set";

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -151,13 +153,30 @@ std::string trace_file()
 
 // The sanitizers' leak check cannot run under a tracer.
 std::vector<std::string> traced(const std::string& trace, const std::string& calls,
-                                const std::string& inject)
+                                const std::string& inject, Tracer tracer)
 {
     std::vector<std::string> words{
         "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", trace, "-e", "trace=" + calls};
     if (!inject.empty())
         words.insert(words.end(), {"-e", "inject=" + inject});
+    if (tracer == Tracer::grandchild)
+        words.emplace_back("-D");
     return words;
+}
+
+std::vector<TracedCall> calls_in(const std::string& trace)
+{
+    std::ifstream lines(trace);
+    std::map<std::string, int> seen;
+    std::vector<TracedCall> calls;
+    for (std::string line; std::getline(lines, line);) {
+        std::string name = line.substr(0, line.find('('));
+        if (name.empty() || name.find_first_of(" -+") != std::string::npos)
+            continue; // "--- SIGTSTP ...", "+++ exited ..."
+        const int nth = ++seen[name];
+        calls.push_back({std::move(name), nth, std::move(line)});
+    }
+    return calls;
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& command)

@@ -98,10 +98,26 @@ bool on_path(const std::string& name);
 // share one.
 std::string trace_file();
 
+// How strace stands to the program it starts: as its parent, so that the
+// trace is complete once the tracer has ended; or, for job control, as a
+// grandchild, so that the program itself is the job a shell waits for.
+enum class Tracer { parent, grandchild };
+
 // The words that start the program under strace, which writes the calls of
 // `calls` to `trace`, and makes them fail as `inject` says, if anything.
 std::vector<std::string> traced(const std::string& trace, const std::string& calls,
-                                const std::string& inject = "");
+                                const std::string& inject = "", Tracer tracer = Tracer::parent);
+
+// One call of a trace: its name, which of the calls of that name it is,
+// from 1, and the whole line.
+struct TracedCall {
+    std::string name;
+    int nth;
+    std::string line;
+};
+
+// The calls a trace holds, in order; not the signals, nor the end.
+std::vector<TracedCall> calls_in(const std::string& trace);
 
 // The argument vector for exec: pointers into `command`, then a null.
 std::vector<char*> argv_of(const std::vector<std::string>& command);

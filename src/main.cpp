@@ -28,10 +28,11 @@ int main(int argc, char* argv[])
         return status_failed;
     }
 
-    // Nothing is kept back: the prompt is out before the read waits.
+    // Nothing is kept back: the prompt is out before the read waits.  A
+    // question that could not be asked is not waited on for its answer.
     static const char prompt[] = "Please input the height of triangle:";
     int write_error = write_out(prompt, sizeof prompt - 1);
-    const int height = read_height();
+    const int height = write_error == 0 ? read_height() : 0;
 
     // 64 bits, so that neither count can overflow for any int height.
     start_rows(height);

@@ -421,6 +421,76 @@ INSTANTIATE_TEST_SUITE_P(
                                    "reader gone after 1 MiB with SIGPIPE ignored"}),
     case_name<WriteFailure>);
 
+// A prompt that cannot be written asks nobody: the program does not wait
+// for the answer to it, from an input that never ends, but says so at once
+// and fails.  (On Windows PAUSE still comes, and takes the input's one
+// byte as its key: a program that read the height would leave it none, and
+// wait for ever there too.)
+class PromptFailures : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(PromptFailures, EndAtOnceWithoutReading)
+{
+    const WriteFailure& c = GetParam();
+    proc::Options options;
+    options.input = "3";
+    options.input_left_open = true;
+    options.sink = c.sink;
+    options.reader_gone_at_start = c.sink == proc::Sink::pipe;
+    options.ignore_sigpipe = true;
+    options.timeout = 60s;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_EQ(with_posix_line_ends(run.err),
+              std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, PromptFailures,
+    ::testing::Values(WriteFailure{proc::Sink::dev_full, 0, ENOSPC, "/dev/full"},
+                      WriteFailure{proc::Sink::closed, 0, EBADF, "standard output closed"},
+                      WriteFailure{proc::Sink::pipe, 0, EPIPE, "reader gone with SIGPIPE ignored"}),
+    case_name<WriteFailure>);
+
+// A call that hands standard output nothing, and says it did, is a failure
+// ("Input/output error"): taken for a short write it would be made again,
+// and the drawing go on as if nothing had happened.  Made so with strace,
+// at the prompt, a row, and a row spliced into the pipe.
+struct Nothing {
+    const char* inject;
+    int height;
+    const char* what;
+};
+
+class CallsThatTakeNothing : public ::testing::TestWithParam<Nothing> {};
+
+TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
+{
+    const Nothing& c = GetParam();
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: strace traces POSIX programs";
+    if (emulated)
+        GTEST_SKIP() << "emulated: the calls strace sees are the emulator's own";
+    if (!proc::on_path("strace"))
+        GTEST_SKIP() << "strace is needed to make a call take nothing";
+    if (std::string_view(c.inject).rfind("vmsplice", 0) == 0 && proc::refusing_splice().empty())
+        GTEST_SKIP() << "no pipe takes pages here";
+    proc::Options options;
+    options.input = std::to_string(c.height) + "\n";
+    options.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(EIO) + "\n")
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, CallsThatTakeNothing,
+                         ::testing::Values(Nothing{"write:retval=0:when=1", 3, "the prompt"},
+                                           Nothing{"write:retval=0:when=3", 3, "a row"},
+                                           Nothing{"vmsplice:retval=0:when=1", 3000,
+                                                   "a row spliced into the pipe"}),
+                         case_name<Nothing>);
+
 // A write that failed for good is issued once: nothing is tried again after
 // it, the prompt's, the help's or a row's.  Seen in the program's system
 // calls.

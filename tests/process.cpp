@@ -296,7 +296,8 @@ Result run(const Options& options)
     bool more_to_come = !options.more_input.empty();
     bool reaped = false;
     bool input_held = options.input_after_prompt;
-    if (options.input.empty() && !more_to_come && !input_held && options.input_delay.count() == 0)
+    const bool input_ends = !more_to_come && !options.input_left_open;
+    if (options.input.empty() && input_ends && !input_held && options.input_delay.count() == 0)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
@@ -366,7 +367,7 @@ Result run(const Options& options)
                     written += static_cast<std::size_t>(n);
                 if (n < 0 && errno != EAGAIN)
                     close_fd(in[1]); // the program has gone; what it did not read is lost
-                if (written == pending.size() && !more_to_come)
+                if (written == pending.size() && !more_to_come && !options.input_left_open)
                     close_fd(in[1]);
                 continue;
             }

@@ -44,6 +44,9 @@ struct Options {
     // the program was still there for it.
     std::string more_input;
     std::chrono::milliseconds more_input_after{0};
+    // The input never ends: after `input` the pipe is held open, with
+    // nothing more to come, for as long as the program runs.
+    bool input_left_open = false;
     // Standard input a file holding `input`, which the program can seek;
     // Result::input_offset says where the program left its offset.
     bool input_in_file = false;

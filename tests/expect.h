@@ -68,6 +68,16 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info)
     return name;
 }
 
+// How the program is started: as usual, or where it may open no descriptor
+// (RLIMIT_NOFILE 0), as a sandbox may start it.
+struct Started {
+    bool no_descriptors;
+    const char* what;
+};
+
+inline const Started ways_started[] = {{false, "as usual"},
+                                       {true, "with no descriptor left to open"}};
+
 // Shows a case by its `what` in gtest's messages.
 template <class Case>
 auto operator<<(std::ostream& os, const Case& c) -> decltype(c.what, os)

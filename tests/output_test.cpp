@@ -166,11 +166,19 @@ INSTANTIATE_TEST_SUITE_P(Output, StoppedWhileDrawing,
 // A parent may leave the pipe it hands over non-blocking.  When it is full,
 // the program waits for room and goes on, whether it writes its rows or
 // hands the pipe their pages: the reader here is slower than the program,
-// so the pipe fills again and again.
-TEST(Output, NonBlockingPipeTakesTheWholeDrawing)
+// so the pipe fills again and again.  So too where it may open no
+// descriptor, as in a sandbox: that is no reason not to wait.
+class NonBlockingPipe : public ::testing::TestWithParam<Started> {};
+
+TEST_P(NonBlockingPipe, TakesTheWholeDrawing)
 {
+    const Started& c = GetParam();
     if (windows_target)
         GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
+    const std::vector<std::string> wrapper =
+        c.no_descriptors ? proc::with_no_descriptors() : std::vector<std::string>{};
+    if (c.no_descriptors && wrapper.empty())
+        GTEST_SKIP() << "the program cannot start with no descriptors here";
     // Below a height of 2048 every row is written; above it the longer
     // rows go by their pages.
     for (const int height : {1000, 3000}) {
@@ -179,15 +187,19 @@ TEST(Output, NonBlockingPipeTakesTheWholeDrawing)
         proc::Options options;
         options.input = std::to_string(height) + "\n";
         options.nonblocking = true;
+        options.wrapper = wrapper;
         options.consume = [&check](std::string_view chunk) {
             std::this_thread::sleep_for(1ms);
             return check(chunk);
         };
         const proc::Result run = proc::run(options);
-        EXPECT_TRUE(check.saw_whole_drawing());
-        EXPECT_TRUE(run.exited_with(0)) << run.describe();
+        EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
+        EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, NonBlockingPipe, ::testing::ValuesIn(ways_started),
+                         case_name<Started>);
 
 // A non-blocking output that is already full when the program starts: the
 // prompt, like the rows, waits for room, and the whole drawing arrives.

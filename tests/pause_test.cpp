@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <string_view>
@@ -236,6 +239,20 @@ TEST_F(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
         << "went on without a height: " << visible(session.screen());
     ASSERT_TRUE(waiting_at_the_pause(session));
     session.type("x");
+    EXPECT_TRUE(ended(session, 0));
+}
+
+// Where the program may open no descriptor, as in a sandbox, a key of
+// several bytes is still taken whole: nothing of it is left for the shell.
+TEST_F(TerminalInput, WithNoDescriptorsAKeyIsStillTakenWhole)
+{
+    term::Start start;
+    start.wrapper = proc::with_no_descriptors();
+    if (start.wrapper.empty())
+        GTEST_SKIP() << "the program cannot start with no descriptors here";
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.type("\x1b[A");
     EXPECT_TRUE(ended(session, 0));
 }
 

@@ -131,6 +131,18 @@ std::vector<std::string> refusing_splice()
     return {TRIANGLE_REFUSE_SPLICE};
 }
 
+std::vector<std::string> with_no_descriptors()
+{
+    static const std::vector<std::string> wrapper = [] {
+        const std::vector<std::string> words{"prlimit", "--nofile=0:0"};
+        Options options;
+        options.wrapper = words;
+        options.args = {"--version"};
+        return run(options).exited_with(0) ? words : std::vector<std::string>{};
+    }();
+    return wrapper;
+}
+
 bool on_path(const std::string& name)
 {
     const char* path = std::getenv("PATH");

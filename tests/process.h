@@ -94,6 +94,12 @@ std::vector<std::string> program_command();
 // system cannot hand a pipe its pages; empty where there is none.
 std::vector<std::string> refusing_splice();
 
+// The words that start the program with no descriptor left to open
+// (RLIMIT_NOFILE 0), as a sandbox may start it; empty where the program
+// cannot start so at all: linked dynamically, or under an emulator that
+// is, whose loader must open libraries first.
+std::vector<std::string> with_no_descriptors();
+
 // Whether a program of that name is on the PATH.
 bool on_path(const std::string& name);
 

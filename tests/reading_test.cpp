@@ -109,19 +109,31 @@ TEST(Reading, PromptShowsBeforeTheRead)
 }
 
 // A parent may hand over its input non-blocking: a height that has not
-// come yet is waited for, not taken for the end of the input.
-TEST(Reading, NonBlockingInputIsWaitedFor)
+// come yet is waited for, not taken for the end of the input; also where
+// the program may open no descriptor, as in a sandbox.
+class NonBlockingInput : public ::testing::TestWithParam<Started> {};
+
+TEST_P(NonBlockingInput, IsWaitedFor)
 {
+    const Started& c = GetParam();
     if (windows_target)
         GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
     proc::Options options;
+    if (c.no_descriptors) {
+        options.wrapper = proc::with_no_descriptors();
+        if (options.wrapper.empty())
+            GTEST_SKIP() << "the program cannot start with no descriptors here";
+    }
     options.input = "3\n";
     options.nonblocking_input = true;
     options.input_delay = 300ms;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(drew(run, rows(3)));
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(drew(run, rows(3))) << c.what;
+    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Reading, NonBlockingInput, ::testing::ValuesIn(ways_started),
+                         case_name<Started>);
 
 // From a file, what follows the number is left for whoever reads next, as
 // in `{ triangle; cat; } < file`: the offset is just past the number's

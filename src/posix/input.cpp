@@ -2,7 +2,6 @@
 
 #include "retry.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 const int end_of_text_byte = -1;
@@ -12,7 +11,7 @@ std::size_t read_input(char* bytes, std::size_t size)
     // Left non-blocking by whoever handed it over, the input is waited for:
     // a height that has not come yet is not the end of it.
     const ssize_t got =
-        retried(STDIN_FILENO, POLLIN, [&] { return read(STDIN_FILENO, bytes, size); });
+        retried(STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, bytes, size); });
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 

@@ -3,7 +3,6 @@
 #include "keys.h"
 #include "retry.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -11,10 +10,11 @@ namespace {
 // One byte from the terminal, waiting at most `wait_ms` for it.
 bool next_byte(unsigned char& byte, int wait_ms)
 {
-    if (!wait_until_ready(STDIN_FILENO, POLLIN, wait_ms))
+    if (!wait_until_ready(STDIN_FILENO, Ready::to_read, wait_ms))
         return false;
     return retried(
-               STDIN_FILENO, POLLIN, [&] { return read(STDIN_FILENO, &byte, 1); }, wait_ms) == 1;
+               STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, &byte, 1); },
+               wait_ms) == 1;
 }
 
 } // namespace

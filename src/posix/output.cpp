@@ -3,7 +3,6 @@
 #include "retry.h"
 #include "system.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 ssize_t write_pieces(int fd, const iovec* piece, int count)
@@ -18,7 +17,7 @@ int write_all(WriteCall call, int fd, iovec*& piece, int& count)
             --count;
         if (count == 0)
             return 0;
-        const ssize_t n = retried(fd, POLLOUT, [&] { return call(fd, piece, count); });
+        const ssize_t n = retried(fd, Ready::to_write, [&] { return call(fd, piece, count); });
         if (n < 0)
             return errno;
         if (n == 0)
@@ -39,7 +38,7 @@ int write_to(int fd, const char* data, std::size_t size)
 {
     // Nearly every write takes all it is given at once: that costs no more
     // than the call.  The loop sees to the rest of a short one.
-    const ssize_t n = retried(fd, POLLOUT, [&] { return write(fd, data, size); });
+    const ssize_t n = retried(fd, Ready::to_write, [&] { return write(fd, data, size); });
     if (n == static_cast<ssize_t>(size))
         return 0;
     if (n < 0)

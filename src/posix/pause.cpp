@@ -4,7 +4,6 @@
 #include "retry.h"
 #include "signals.h"
 
-#include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -166,10 +165,10 @@ Wait read_key(const sigset_t& waiting_mask)
         // A byte someone else took first leaves nothing to read: then back to
         // the wait, where our signals are heard, not a wait of retried's.
         unsigned char byte = 0;
-        const ssize_t got =
-            n < 0 ? -1
-                  : retried(
-                        STDIN_FILENO, POLLIN, [&] { return read(STDIN_FILENO, &byte, 1); }, 0);
+        const ssize_t got = n < 0 ? -1
+                                  : retried(
+                                        STDIN_FILENO, Ready::to_read,
+                                        [&] { return read(STDIN_FILENO, &byte, 1); }, 0);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (got != 1)

@@ -1,11 +1,26 @@
 #include "retry.h"
 
-#include <poll.h>
+#include <sys/select.h>
 
-bool wait_until_ready(int fd, short events, int wait_ms)
+bool wait_until_ready(int fd, Ready ready, int wait_ms)
 {
-    pollfd watched{fd, events, 0};
-    int ready = 0;
-    while ((ready = poll(&watched, 1, wait_ms)) < 0 && errno == EINTR) {}
-    return ready > 0;
+    // select, not poll: poll refuses to watch more descriptors than the
+    // limit on open files, which a sandbox may set to 0, and a wait that
+    // cannot be made would have to be taken for "never ready".  select
+    // has no such limit, and the standard descriptors lie well inside an
+    // fd_set.  Where select counts down what is left of the wait (Linux)
+    // a signal does not start the wait anew.
+    timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
+    for (;;) {
+        fd_set watched;
+        FD_ZERO(&watched);
+        FD_SET(fd, &watched);
+        const int n = select(fd + 1, ready == Ready::to_read ? &watched : nullptr,
+                             ready == Ready::to_write ? &watched : nullptr, nullptr,
+                             wait_ms < 0 ? nullptr : &limit);
+        if (n >= 0)
+            return n > 0;
+        if (errno != EINTR)
+            return false;
+    }
 }

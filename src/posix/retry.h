@@ -17,13 +17,15 @@
 // What a call that moves nothing means is the caller's: the end of the
 // input for a read, and EIO for a write (write_all, output.h).
 
-// Waits until `fd` is ready for `events` (POLLIN or POLLOUT), for at most
-// `wait_ms` milliseconds as above; false if it is not ready by then, or
-// cannot become so.
-bool wait_until_ready(int fd, short events, int wait_ms = -1);
+// What a call waits for its descriptor to be ready for.
+enum class Ready { to_read, to_write };
+
+// Waits until `fd`, one of the standard descriptors, is ready, for at most
+// `wait_ms` milliseconds as above; false if it is not ready by then.
+bool wait_until_ready(int fd, Ready ready, int wait_ms = -1);
 
 template <class Call>
-ssize_t retried(int fd, short events, Call call, int wait_ms = -1)
+ssize_t retried(int fd, Ready ready, Call call, int wait_ms = -1)
 {
     for (;;) {
         const ssize_t n = call();
@@ -33,7 +35,7 @@ ssize_t retried(int fd, short events, Call call, int wait_ms = -1)
             continue;
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ms != 0) {
             const int why = errno;
-            if (wait_until_ready(fd, events, wait_ms))
+            if (wait_until_ready(fd, ready, wait_ms))
                 continue;
             errno = why;
         }

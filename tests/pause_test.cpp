@@ -256,6 +256,26 @@ TEST_F(TerminalInput, WithNoDescriptorsAKeyIsStillTakenWhole)
     EXPECT_TRUE(ended(session, 0));
 }
 
+// A terminal whose owner has locked its echo on keeps it so, and says it
+// took the pause's settings all the same: the rest of them, line mode
+// among them, is still given back exactly as found.
+class TerminalSettings : public AtATerminal<::testing::Test> {};
+
+TEST_F(TerminalSettings, LockedEchoStaysAndTheRestIsGivenBack)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may lock a terminal's settings";
+    term::Start start;
+    start.locked_modes = ECHO;
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.type("x");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal was left as the pause set it";
+}
+
 // The screen as a person sees it: without the escape sequences that hide
 // the cursor or erase a line's end, and with line ends as plain "\n".  The
 // console of wine draws a run of blanks by moving the cursor forward over

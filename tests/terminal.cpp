@@ -124,6 +124,12 @@ bool carry_out(const std::string& line, pid_t program)
         tcsetattr(STDIN_FILENO, TCSANOW, &before);
     }
     tcgetattr(STDIN_FILENO, &before);
+    if (start.locked_modes != 0) {
+        termios lock{};
+        lock.c_lflag = start.locked_modes;
+        if (ioctl(STDIN_FILENO, TIOCSLCKTRMIOS, &lock) != 0)
+            _exit(126);
+    }
 
     int out[2] = {-1, -1};
     int go[2] = {-1, -1};

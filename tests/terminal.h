@@ -18,6 +18,10 @@ struct Start {
     // Changes the terminal's settings first (nullptr: as a new terminal has
     // them); the program must leave them as they are then.
     void (*settings)(termios&) = nullptr;
+    // Local modes (c_lflag bits) locked as they are at start, which no
+    // program can then change, though the change is said to succeed
+    // (TIOCSLCKTRMIOS; only root may lock them).
+    tcflag_t locked_modes = 0;
     int ignored = 0; // a signal the program is started with ignored
     // Standard output a pipe whose reader has gone once the height's prompt
     // came through it, instead of the terminal.  The stand-in says

@@ -83,9 +83,14 @@ int give_back_terminal()
 // stop that left us in the background after we looked makes the call draw
 // SIGTTOU and change nothing, and we stop for it once we hold nothing.
 // False: the terminal is as it was, or, with `settings_error` set, could
-// not be put back so.
+// not be put back so; errno EINTR: a continue came first, and the wait is
+// to begin anew.
 bool take_terminal(int& settings_error)
 {
+    if (signals::continue_waiting()) {
+        errno = EINTR;
+        return false;
+    }
     if (tcgetattr(STDIN_FILENO, &settings_as_found) != 0)
         return false;
     settings_taken = settings_as_found;
@@ -104,8 +109,21 @@ bool take_terminal(int& settings_error)
     const int why = errno;
     if (let_through)
         static_cast<void>(sigprocmask(SIG_BLOCK, &ttou, nullptr)); // cannot fail
-    if (set == 0)
+    if (set == 0) {
+        // Success means only that some of it was taken: a terminal whose
+        // owner has locked a setting keeps it, and says nothing.  What it
+        // holds is what the give-back looks for, so that it is given back
+        // exactly as found.  But SIGSTOP cannot be held: a stop between the
+        // set and the look may let a shell set settings of its own, which
+        // must not be taken for ours.  The continue that follows such a
+        // stop waits to be heard, and says so; where continues are not
+        // heard, nothing would.  A terminal gone by now needs nothing back.
+        termios held;
+        if (signals::continue_is_heard() && tcgetattr(STDIN_FILENO, &held) == 0 &&
+            !signals::continue_waiting())
+            settings_taken = held;
         return true;
+    }
     // A call that failed partway may have changed some of it.
     termios now;
     if (why != EINTR && tcgetattr(STDIN_FILENO, &now) == 0 &&

@@ -161,4 +161,15 @@ void forget_continue()
     continue_came = 0;
 }
 
+bool continue_is_heard()
+{
+    return continue_heard;
+}
+
+bool continue_waiting()
+{
+    sigset_t pending;
+    return continue_heard && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 } // namespace signals

@@ -41,4 +41,11 @@ void stop_hearing_continue();
 bool continued();
 void forget_continue();
 
+// Whether SIGCONT is heard at all (hear_continue).
+bool continue_is_heard();
+
+// While the signals are held: whether SIGCONT came since they were, and
+// waits, blocked, to be heard at the release.  False where it is not heard.
+bool continue_waiting();
+
 } // namespace signals

@@ -23,7 +23,9 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -274,6 +276,70 @@ TEST_F(TerminalSettings, LockedEchoStaysAndTheRestIsGivenBack)
     ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal was left as the pause set it";
+}
+
+// A terminal that hangs up during the wait, with SIGHUP ignored (as under
+// nohup), leaves nobody to tell: the pause's line end is lost with it, and
+// that is no failure.  The program is the session's leader on a terminal
+// of its own here, so that nothing else there has to outlive the hang-up
+// to see how it ended.
+TEST_F(TerminalSettings, HangUpAtThePauseIsNoFailure)
+{
+    int err[2] = {-1, -1};
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0) << std::strerror(errno);
+    const std::vector<std::string> command = proc::program_command();
+    std::vector<char*> argv = proc::argv_of(command);
+    int master = -1;
+    const pid_t program = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(program, 0) << std::strerror(errno);
+    if (program == 0) {
+        dup2(err[1], STDERR_FILENO);
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGHUP, SIG_IGN);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(err[1]);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto time_left = [&] {
+        return static_cast<int>(
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now())
+                                       .count()));
+    };
+    // Reads `fd` into `text` until it holds `wanted`, or `fd` ends.
+    const auto read_until = [&](int fd, std::string& text, const std::string& wanted) {
+        char some[4096];
+        pollfd ready{fd, POLLIN, 0};
+        while ((wanted.empty() || text.find(wanted) == std::string::npos) &&
+               poll(&ready, 1, time_left()) > 0) {
+            const ssize_t n = read(fd, some, sizeof some);
+            if (n <= 0)
+                return;
+            text.append(some, static_cast<std::size_t>(n));
+        }
+    };
+    std::string screen;
+    read_until(master, screen, prompt);
+    ASSERT_EQ(write(master, "3\n", 2), 2);
+    read_until(master, screen, pause_prompt);
+    ASSERT_NE(screen.find(pause_prompt), std::string::npos) << visible(screen);
+    close(master);
+
+    std::string said;
+    read_until(err[0], said, "");
+    close(err[0]);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(program, &status, WNOHANG)) == 0 && time_left() > 0)
+        std::this_thread::sleep_for(10ms);
+    if (ended == 0) {
+        kill(program, SIGKILL);
+        waitpid(program, &status, 0);
+        FAIL() << "it went on after the terminal hung up";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(said, "");
 }
 
 // The screen as a person sees it: without the escape sequences that hide

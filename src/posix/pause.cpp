@@ -44,10 +44,25 @@ bool same_settings(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// Whether a failure says that the terminal has gone: hung up, or no longer
+// a terminal.  Nobody is left there to mind, or to tell.
+bool gone(int error)
+{
+    return error == EIO || error == ENOTTY || error == ENXIO;
+}
+
+// Writes the pause's own words to the terminal; one that has gone takes
+// nothing, and that is no failure.
+int write_to_terminal(const char* text, std::size_t size)
+{
+    const int error = write_out(text, size);
+    return gone(error) ? 0 : error;
+}
+
 // Sets the terminal to `settings`, from the background too: with SIGTTOU
 // blocked the terminal does not stop us for trying.  Returns 0, or the
-// errno of a failure that left the terminal there changed: one that finds
-// it gone (hung up, or no longer a terminal) leaves nobody to mind.
+// errno of a failure that left the terminal there changed, unless it has
+// gone.
 int set_even_from_the_background(const termios& settings)
 {
     sigset_t ttou;
@@ -59,7 +74,7 @@ int set_even_from_the_background(const termios& settings)
     while ((set = tcsetattr(STDIN_FILENO, TCSANOW, &settings)) != 0 && errno == EINTR) {}
     const int why = set == 0 ? 0 : errno;
     static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr)); // cannot fail
-    return why == EIO || why == ENOTTY || why == ENXIO ? 0 : why;
+    return gone(why) ? 0 : why;
 }
 
 // Puts the terminal back as found, if it is still as we set it.  SIGSTOP
@@ -273,7 +288,7 @@ Paused pause_console()
         // cannot leave it changed.
         if (!prompted || signals::continued() || !hears_continue) {
             signals::forget_continue();
-            const int failed = write_out(prompt, sizeof prompt - 1);
+            const int failed = write_to_terminal(prompt, sizeof prompt - 1);
             error = error != 0 ? error : failed;
             prompted = true;
         }
@@ -283,7 +298,7 @@ Paused pause_console()
 
     signals::stop_hearing_continue();
     if (prompted) {
-        const int failed = write_out(line_end, std::strlen(line_end));
+        const int failed = write_to_terminal(line_end, std::strlen(line_end));
         error = error != 0 ? error : failed;
     }
     return {error, settings_error};

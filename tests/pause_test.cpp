@@ -652,6 +652,18 @@ TEST_F(OutputElsewhere, NoPauseOnAnotherTerminal)
     EXPECT_EQ(shown.find(pause_prompt), std::string::npos) << visible(shown);
 }
 
+// The drawing on the very terminal it reads, by another name, as in
+// `triangle > /dev/tty`: whoever sees it is at the keys, and it pauses.
+TEST_F(OutputElsewhere, ExceptOnTheSameTerminalByAnotherName)
+{
+    term::Start start;
+    start.out_file = "/dev/tty";
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.type("x");
+    EXPECT_TRUE(ended(session, 0));
+}
+
 // In a session of its own (setsid) the terminal is not the program's
 // controlling terminal: no key there can interrupt it, so it must not wait
 // for one, nor take the terminal from the shell that still reads it.

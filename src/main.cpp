@@ -9,7 +9,7 @@ namespace {
 
 // The exit statuses, as the manual page gives them.
 constexpr int status_done = 0;
-constexpr int status_failed = 1; // a write, or the terminal's give-back, failed
+constexpr int status_failed = 1; // a write, or the pause, failed
 constexpr int status_usage = 2;  // an argument was not understood
 
 } // namespace
@@ -55,8 +55,8 @@ int main(int argc, char* argv[])
         report_write_error(write_error);
         status = status_failed;
     }
-    if (paused.settings_error != 0) {
-        report_settings_error(paused.settings_error);
+    if (paused.failure != 0) {
+        report_pause_failure(paused.failure);
         status = status_failed;
     }
     return status;

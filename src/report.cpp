@@ -51,10 +51,7 @@ void report_write_error(int error)
     Message().add("triangle: write error: ").add(std::strerror(error)).end();
 }
 
-void report_settings_error(int error)
+void report_pause_failure(int error)
 {
-    Message()
-        .add("triangle: cannot give the terminal back its settings: ")
-        .add(std::strerror(error))
-        .end();
+    Message().add("triangle: ").add(pause_failure).add(": ").add(std::strerror(error)).end();
 }

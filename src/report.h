@@ -31,5 +31,5 @@ private:
 // is its errno).
 void report_write_error(int error);
 
-// Says in one line that the terminal could not be given back its settings.
-void report_settings_error(int error);
+// Says in one line that the pause failed (pause_failure, system.h).
+void report_pause_failure(int error);

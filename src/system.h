@@ -52,8 +52,8 @@ int write_row(std::int64_t spaces, std::int64_t stars);
 // console presses a key.  Where nobody can press one it returns at once.
 
 struct Paused {
-    int write_error = 0;    // the first of its own writes that failed
-    int settings_error = 0; // the terminal could not be given back its settings
+    int write_error = 0; // the first of its own writes that failed
+    int failure = 0;     // the pause itself failed, as pause_failure says
 };
 
 Paused pause_console();
@@ -63,6 +63,10 @@ Paused pause_console();
 // How this system's text lines end: "\n", or "\r\n".  Every line the
 // program writes ends so, the rows too.
 extern const char line_end[];
+
+// What failed when the pause fails (Paused::failure): on POSIX, giving the
+// terminal back its settings; on Windows, starting PAUSE.
+extern const char pause_failure[];
 
 // Whether `word` asks for the help.
 bool is_help(const char* word);

@@ -541,6 +541,55 @@ TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
     rmdir(directory.c_str());
 }
 
+// Without a console the program still gives the command processor one, a
+// hidden one, or Windows would open a window of its own for it, waiting
+// for a key nobody was asked for.  A probe stands in for the command
+// processor, named by COMSPEC, and says whether it has a console.
+TEST(Pause, CommandProcessorOfAProgramWithoutAConsoleGetsAHiddenOne)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    std::string directory = ::testing::TempDir() + "triangle-hidden-XXXXXX";
+    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    const std::string in = directory + "/in.txt";
+    const std::string out = directory + "/out.txt";
+    std::ofstream(in, std::ios::binary) << "2\n";
+
+    proc::Options options;
+    options.command = {
+        proc::program_command().front(), std::string(TRIANGLE_WINDOWS_HELPERS) + "/launch.exe",
+        "comspec:" + windows_path(std::string(TRIANGLE_WINDOWS_HELPERS) + "/probe_cmd.exe"),
+        "detached:" + windows_path(in) + ":" + windows_path(out),
+        windows_path(TRIANGLE_TEST_PROGRAM)};
+    options.directory = directory;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    std::ifstream written(out, std::ios::binary);
+    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(said, prompt + " *\r\n***\r\nprobe: a console\r\n") << visible(said);
+    for (const std::string& file : {in, out, directory + "/probe-ran"})
+        std::remove(file.c_str());
+    rmdir(directory.c_str());
+}
+
+// A PAUSE that cannot be started, as with COMSPEC naming a file that is no
+// program, is said in one line, and the program fails.
+TEST(Pause, CommandProcessorThatCannotStartIsSaid)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    proc::Options options;
+    options.command = {proc::program_command().front(),
+                       std::string(TRIANGLE_WINDOWS_HELPERS) + "/launch.exe",
+                       "comspec:C:\\windows\\win.ini", windows_path(TRIANGLE_TEST_PROGRAM)};
+    options.input = "2\n";
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(1)) << run.describe();
+    EXPECT_EQ(run.out, prompt + " *\r\n***\r\n") << "the rows, and nothing of a pause";
+    EXPECT_EQ(run.err,
+              "triangle: cannot run PAUSE: " + std::string(std::strerror(ENOEXEC)) + "\r\n");
+}
+
 // The program ends only once PAUSE has: with the input a pipe held open
 // after the height, it still runs seconds later, and ends once a byte,
 // the key, comes.

@@ -4,6 +4,8 @@
 
 const char line_end[] = "\n";
 
+const char pause_failure[] = "cannot give the terminal back its settings";
+
 bool is_help(const char* word)
 {
     return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;

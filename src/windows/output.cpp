@@ -1,5 +1,7 @@
 #include "system.h"
 
+#include "errors.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -23,32 +25,6 @@ constexpr DWORD console_most = 8 * 1024;
 DWORD most_per_call(HANDLE handle)
 {
     return GetFileType(handle) == FILE_TYPE_CHAR ? console_most : MAXDWORD;
-}
-
-// The errno for what a failed WriteFile says, in the words a POSIX program
-// would use: a reader gone is a broken pipe there, whatever the pipe's state.
-int errno_of(DWORD error)
-{
-    switch (error) {
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED:
-        return EPIPE;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_FILE_TOO_LARGE:
-        return EFBIG;
-    case ERROR_INVALID_HANDLE:
-        return EBADF;
-    case ERROR_ACCESS_DENIED:
-        return EACCES;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    default:
-        return EIO;
-    }
 }
 
 // Writes all `size` bytes, going on where a short write stopped; a write

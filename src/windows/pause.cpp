@@ -1,7 +1,10 @@
 #include "system.h"
 
+#include "errors.h"
+
 #include <windows.h>
 
+#include <cerrno>
 #include <cwchar>
 
 // The pause is the command processor's own PAUSE: its words, its wait for
@@ -11,7 +14,8 @@
 // a service) finds its words in the file, and its key read from there.
 // Without a console of our own it gets none either, so that no window
 // opens and waits for a key nobody was asked for.  What becomes of its
-// words, and its status, are its own affair.
+// words, and its status, are its own affair; one that cannot be started at
+// all is a failure of the pause, said as the POSIX pause says its own.
 //
 // Which command processor runs it is ours to say, as PATH-like searches
 // start in the current directory, where anyone may have left a cmd.exe:
@@ -36,18 +40,21 @@ bool names_a_file(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The command processor's path, or false where there is none to be had.
-bool command_processor(wchar_t* path, DWORD size)
+// Puts the command processor's path in `path`; returns 0, or the errno of
+// why there is none to be had.
+int command_processor(wchar_t* path, DWORD size)
 {
     const DWORD named = GetEnvironmentVariableW(L"COMSPEC", path, size);
     if (named > 0 && named < size && is_whole_path(path) && names_a_file(path))
-        return true;
+        return 0;
     constexpr wchar_t cmd[] = L"\\cmd.exe";
     const UINT system = GetSystemDirectoryW(path, size);
-    if (system == 0 || system + sizeof cmd / sizeof cmd[0] > size)
-        return false;
+    if (system == 0)
+        return errno_of(GetLastError());
+    if (system + sizeof cmd / sizeof cmd[0] > size)
+        return ENAMETOOLONG;
     std::wmemcpy(path + system, cmd, sizeof cmd / sizeof cmd[0]);
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -55,8 +62,8 @@ bool command_processor(wchar_t* path, DWORD size)
 Paused pause_console()
 {
     wchar_t processor[MAX_PATH];
-    if (!command_processor(processor, MAX_PATH))
-        return {};
+    if (const int error = command_processor(processor, MAX_PATH); error != 0)
+        return {0, error};
     // "processor" /d /c PAUSE, in storage of its own, which CreateProcessW
     // may write into.
     constexpr wchar_t arguments[] = L"\" /d /c PAUSE";
@@ -76,11 +83,11 @@ Paused pause_console()
     const DWORD console = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
     PROCESS_INFORMATION child = {};
     if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, console, nullptr, nullptr, &start,
-                       &child) != 0) {
-        // Its status is its own; the handles go with us when we end.
-        static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));
-        static_cast<void>(CloseHandle(child.hThread));
-        static_cast<void>(CloseHandle(child.hProcess));
-    }
+                       &child) == 0)
+        return {0, errno_of(GetLastError())}; // a COMSPEC that is no program, say
+    // Its status is its own; the handles go with us when we end.
+    static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));
+    static_cast<void>(CloseHandle(child.hThread));
+    static_cast<void>(CloseHandle(child.hProcess));
     return {};
 }

@@ -4,6 +4,8 @@
 
 const char line_end[] = "\r\n";
 
+const char pause_failure[] = "cannot run PAUSE";
+
 bool is_help(const char* word)
 {
     return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0 ||

@@ -1,16 +1,18 @@
-// launch HOW PROGRAM...: starts the Windows program PROGRAM as a caller
+// launch HOW... PROGRAM...: starts the Windows program PROGRAM as a caller
 // other than a console would, waits for it, and exits with its status; 127
-// if it cannot be started.  HOW is one of:
+// if it cannot be started.  Each HOW is one of:
 //
 //   no-comspec     with COMSPEC unset;
 //   bare-comspec   with COMSPEC set to "cmd.exe", a name and not a path;
+//   comspec:PATH   with COMSPEC set to PATH;
 //   detached:IN:OUT  with no console at all (a script runner, a scheduler,
 //                  a service), its standard input the file IN and its
 //                  output and error the file OUT, made anew.
 //
-// Under wine, where the tests run, nothing else can unset a variable for a
-// Windows program, or start one detached: wine's own command processor
-// would pick up a cmd.exe in the current directory itself.
+// Under wine, where the tests run, nothing else can set or unset a
+// variable for a Windows program, as wine sets COMSPEC itself, or start
+// one detached: wine's own command processor would pick up a cmd.exe in
+// the current directory itself.
 
 #include <windows.h>
 
@@ -18,24 +20,18 @@
 
 namespace {
 
-// Skips the word at `line`, quoted or not, and the blanks after it; ends
-// the word with a null where `cut` is set, and returns what follows.
-wchar_t* after_word(wchar_t* line, bool cut)
+// Skips the word at `line`, quoted or not, and the blanks after it, and
+// returns what follows.
+wchar_t* after_word(wchar_t* line)
 {
-    wchar_t* end = nullptr;
     if (*line == L'"') {
         for (++line; *line != L'\0' && *line != L'"'; ++line) {}
-        end = line;
         if (*line == L'"')
             ++line;
     } else {
         for (; *line != L'\0' && *line != L' ' && *line != L'\t'; ++line) {}
-        end = line;
     }
-    const bool more = *line != L'\0';
     for (; *line == L' ' || *line == L'\t'; ++line) {}
-    if (cut && (more || *end != L'\0'))
-        *end = L'\0';
     return line;
 }
 
@@ -47,37 +43,63 @@ HANDLE open_inherited(const wchar_t* path, bool writing)
                        writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-} // namespace
-
-int main()
+bool begins(const wchar_t* word, const wchar_t* with)
 {
-    wchar_t* how = after_word(GetCommandLineW(), false);
-    wchar_t* command = after_word(how, true);
+    return std::wcsncmp(word, with, std::wcslen(with)) == 0;
+}
 
-    STARTUPINFOW start = {};
-    start.cb = sizeof start;
-    DWORD flags = 0;
+// Does what `how` says to `start` and `flags`; false if it says nothing
+// known, which makes it the program's first word.
+bool take(wchar_t* how, STARTUPINFOW& start, DWORD& flags)
+{
     if (std::wcscmp(how, L"no-comspec") == 0) {
         SetEnvironmentVariableW(L"COMSPEC", nullptr);
     } else if (std::wcscmp(how, L"bare-comspec") == 0) {
         SetEnvironmentVariableW(L"COMSPEC", L"cmd.exe");
-    } else if (std::wcsncmp(how, L"detached:", 9) == 0) {
+    } else if (begins(how, L"comspec:")) {
+        SetEnvironmentVariableW(L"COMSPEC", how + 8);
+    } else if (begins(how, L"detached:")) {
         // IN and OUT: Windows paths, each with a drive's colon of its own.
         wchar_t* in = how + 9;
         wchar_t* out = std::wcschr(in + 2, L':');
         if (out == nullptr)
-            return 127;
+            ExitProcess(127);
         *out++ = L'\0';
         start.dwFlags = STARTF_USESTDHANDLES;
         start.hStdInput = open_inherited(in, false);
         start.hStdOutput = open_inherited(out, true);
         start.hStdError = start.hStdOutput;
         if (start.hStdInput == INVALID_HANDLE_VALUE || start.hStdOutput == INVALID_HANDLE_VALUE)
-            return 127;
+            ExitProcess(127);
         flags = DETACHED_PROCESS;
     } else {
-        return 127;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    DWORD flags = 0;
+    // The HOW words, never quoted, up to the first that is none.
+    wchar_t* command = after_word(GetCommandLineW());
+    for (;;) {
+        wchar_t how[2 * MAX_PATH];
+        const std::size_t length = std::wcscspn(command, L" \t");
+        if (length == 0 || length >= sizeof how / sizeof how[0])
+            break;
+        std::wmemcpy(how, command, length);
+        how[length] = L'\0';
+        if (!take(how, start, flags))
+            break;
+        command = after_word(command);
+    }
+    if (*command == L'\0')
+        return 127;
 
     PROCESS_INFORMATION child = {};
     if (CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start,

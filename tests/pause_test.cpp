@@ -432,11 +432,21 @@ TEST_P(CommandProcessorPause, AtAConsole)
     // Enter, the one key that ends PAUSE in either of the modes wine's
     // console is found in then: now and then, under load, PAUSE reads the
     // console in line mode, where Enter ends the wait and a letter does not.
-    // The program never changes the console's mode; that is PAUSE's affair.
-    session.type("\r");
+    // The program never changes the console's mode, nor reads the console
+    // after the height; what becomes of a key is PAUSE's affair.  Under
+    // load wine's console also loses the first key typed at PAUSE now and
+    // then (one run in six, beside twice as many busy loops as processors:
+    // the wait went on, and a second Enter ended it); the wait has been
+    // seen above, so Enter is typed again until the program ends.
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, wine_limit))
-        << visible(session.screen().substr(0, 2000));
+    bool reported = false;
+    for (const auto until = std::chrono::steady_clock::now() + wine_limit;
+         !reported && std::chrono::steady_clock::now() < until;) {
+        session.type("\r");
+        reported = session.next_report(report, 5s);
+    }
+    ASSERT_TRUE(reported) << visible(session.screen().substr(
+        session.screen().size() - std::min<std::size_t>(session.screen().size(), 2000)));
     EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
     EXPECT_EQ(seen_on(session.screen()).find('*', typed_at + typed.size() + drawing.size()),
               std::string::npos)

@@ -22,9 +22,10 @@
 namespace line {
 
 // The most spaces, and the most asterisks, one window or one piece holds:
-// a row of up to 32768 asterisks goes in one call, and a longer one in
-// pieces few enough that their calls cost nothing beside the bytes, while
-// the line stays at 192 KiB of zeros until a drawing touches it.
+// a row of up to 65536 of each goes in one call (every row of a triangle up
+// to 32768 rows high), and a longer one in pieces few enough that their
+// calls cost nothing beside the bytes, while the line stays at 192 KiB of
+// zeros until a drawing touches it.
 constexpr std::size_t span = std::size_t{64} * 1024;
 
 // The asterisks of the last and widest row of a triangle `height` rows high.

@@ -10,7 +10,7 @@ bool wait_until_ready(int fd, Ready ready, int wait_ms)
     // has no such limit, and the standard descriptors lie well inside an
     // fd_set.  Where select counts down what is left of the wait (Linux)
     // a signal does not start the wait anew.
-    timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
+    timeval limit{wait_ms / 1000, static_cast<suseconds_t>(wait_ms % 1000) * 1000};
     for (;;) {
         fd_set watched;
         FD_ZERO(&watched);

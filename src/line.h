@@ -28,6 +28,13 @@ namespace line {
 // zeros until a drawing touches it.
 constexpr std::size_t span = std::size_t{64} * 1024;
 
+// Each region starts on a page of its own where pages are 4096 bytes, the
+// smallest Linux uses, so that a piece spans as few pages as it can.  Where
+// they are larger, a page of the pieces may hold bytes of the row region
+// too, whose asterisks change; that is harmless, as a pipe handed a page
+// passes on only the bytes it was handed, never the rest of the page.
+constexpr std::size_t smallest_page = 4096;
+
 // The asterisks of the last and widest row of a triangle `height` rows high.
 constexpr std::int64_t widest(int height)
 {
@@ -42,19 +49,31 @@ public:
 
 private:
     friend class Line;
-    Pieces(std::int64_t spaces, std::int64_t stars) : spaces_(spaces), stars_(stars) {}
+    Pieces(const char* spaces_end, const char* fixed_region, std::size_t end_size,
+           std::int64_t spaces, std::int64_t stars)
+        : spaces_end_(spaces_end), fixed_region_(fixed_region), end_size_(end_size),
+          spaces_(spaces), stars_(stars)
+    {
+    }
 
+    const char* spaces_end_;
+    const char* fixed_region_;
+    std::size_t end_size_;
     std::int64_t spaces_;
     std::int64_t stars_;
 };
 
-// The line of one drawing.  Its storage is the program's one line, so there
-// is one at a time: a new one fills it anew.
+// The line of one drawing, and its two regions.  Its 192 KiB are more than
+// a stack may hold: keep it in static storage, where it is zeros, and costs
+// memory only where a drawing touches it.
 class Line {
 public:
     // Fills the line for the rows of a triangle `height` rows high, each to
-    // end in `end`: "\n", or "\r\n".
-    Line(int height, const char* end);
+    // end in `end`: "\n", or "\r\n".  A line filled again starts anew.
+    void fill(int height, const char* end);
+
+    // The line end's length.
+    std::size_t end_size() const { return end_size_; }
 
     // Whether a row of `spaces` spaces and `stars` asterisks fits one window.
     static bool fits_window(std::int64_t spaces, std::int64_t stars)
@@ -71,6 +90,21 @@ public:
     // The row as pieces; the fixed region is filled the first time a row
     // needs it, which many drawings never do.
     Pieces pieces(std::int64_t spaces, std::int64_t stars);
+
+private:
+    char* spaces_end() { return row_region_ + span; }
+    char* fixed_end() { return fixed_region_ + span; }
+
+    // The row region: a span of spaces, ending where a span of asterisks
+    // begins, and room after those for a line end.  The spaces never
+    // change; they serve the pieces too.
+    alignas(smallest_page) char row_region_[2 * span + 2];
+    // The fixed region: a span of asterisks and the line end after it.
+    alignas(smallest_page) char fixed_region_[span + 2];
+    char end_[2];
+    std::size_t end_size_;
+    std::size_t stars_needed_;
+    bool fixed_filled_;
 };
 
 } // namespace line

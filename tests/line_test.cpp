@@ -1,12 +1,14 @@
 // In-process tests of the line every row is cut from (src/line.cpp), at the
 // edges of its spans: the pieces and the windows of a row hold exactly the
-// row, and no window changes a byte that a piece was cut from.
+// row, and no window changes a byte that a piece was cut from.  Each test
+// has a line of its own, on the heap: a line is more than a stack holds.
 
 #include "line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,14 @@ constexpr auto span = static_cast<std::int64_t>(line::span);
 
 // High enough that the line holds a whole span of spaces and of asterisks.
 constexpr int tall = 3 * static_cast<int>(line::span);
+
+// A line of the test's own, filled for a triangle `height` rows high.
+std::unique_ptr<line::Line> line_for(int height, const char* end)
+{
+    auto line = std::make_unique<line::Line>();
+    line->fill(height, end);
+    return line;
+}
 
 std::string row(std::int64_t spaces, std::int64_t stars, const std::string& end)
 {
@@ -58,11 +68,11 @@ const Row at_the_edges[] = {
 TEST(Line, PiecesHoldExactlyTheRow)
 {
     for (const char* end : {"\n", "\r\n"}) {
-        line::Line line(tall, end);
+        const auto line = line_for(tall, end);
         for (const Row& c : at_the_edges) {
             std::string got;
             std::size_t count = 0;
-            for (const auto& [data, size] : pieces_of(line, c.spaces, c.stars)) {
+            for (const auto& [data, size] : pieces_of(*line, c.spaces, c.stars)) {
                 EXPECT_LE(size, line::span + 2) << c.what;
                 got.append(data, size);
                 ++count;
@@ -78,14 +88,14 @@ TEST(Line, PiecesHoldExactlyTheRow)
 TEST(Line, WindowsHoldExactlyTheRow)
 {
     for (const char* end : {"\n", "\r\n"}) {
-        line::Line line(tall, end);
+        const auto line = line_for(tall, end);
         for (const Row& c : at_the_edges) {
             if (!line::Line::fits_window(c.spaces, c.stars))
                 continue;
             static std::string got;
             got.clear();
             const int result =
-                line.write_window(c.spaces, c.stars, [](const char* data, std::size_t size) {
+                line->write_window(c.spaces, c.stars, [](const char* data, std::size_t size) {
                     got.assign(data, size);
                     return 7;
                 });
@@ -111,16 +121,36 @@ int look_at_what_was_handed(const char*, std::size_t)
 
 TEST(Line, WindowsNeverChangeWhatPiecesAreCutFrom)
 {
-    line::Line line(tall, "\n");
+    const auto line = line_for(tall, "\n");
     handed.clear();
     for (const Row& c : at_the_edges)
-        for (const auto& [data, size] : pieces_of(line, c.spaces, c.stars))
+        for (const auto& [data, size] : pieces_of(*line, c.spaces, c.stars))
             handed.emplace_back(data, std::string(data, size));
     changed_while_open = 0;
     for (std::int64_t stars = 1; stars <= span; stars += stars < 8 || stars > span - 8 ? 1 : 251)
         for (const std::int64_t spaces : {std::int64_t{0}, span / 2, span})
-            line.write_window(spaces, stars, look_at_what_was_handed);
+            line->write_window(spaces, stars, look_at_what_was_handed);
     EXPECT_EQ(changed_while_open, 0) << "pieces handed out changed while a window was open";
+}
+
+} // namespace
+
+namespace {
+
+// Two lines are two: each holds its own rows, whatever the other holds.
+TEST(Line, TwoLinesAreApart)
+{
+    const auto unix_like = line_for(5, "\n");
+    const auto windows_like = line_for(5, "\r\n");
+    static std::string got;
+    const auto keep = [](const char* data, std::size_t size) {
+        got.assign(data, size);
+        return 0;
+    };
+    windows_like->write_window(2, 5, keep);
+    EXPECT_EQ(got, row(2, 5, "\r\n"));
+    unix_like->write_window(2, 5, keep);
+    EXPECT_EQ(got, row(2, 5, "\n"));
 }
 
 } // namespace

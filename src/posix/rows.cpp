@@ -67,11 +67,12 @@ struct Sent {
 class Rows {
 public:
     explicit Rows(int height)
-        : line_(height, line_end),
-          pieces_per_call_(
+        : pieces_per_call_(
               static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), least_iov_max, long{batch_size}))),
-          splicing_(line::widest(height) + 1 >= splice_from && splice_ready())
+          splicing_(false)
     {
+        line_.fill(height, line_end);
+        splicing_ = line::widest(height) + 1 >= splice_from && splice_ready();
     }
 
     int write(std::int64_t spaces, std::int64_t stars)
@@ -132,6 +133,7 @@ private:
     bool splicing_;
 };
 
+// In static storage, with the line: more than a stack may hold.
 std::optional<Rows> rows;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "height.h"
 #include "options.h"
 #include "report.h"
+#include "rows.h"
 #include "system.h"
 
 #include <cstdint>
@@ -34,12 +35,15 @@ int main(int argc, char* argv[])
     int write_error = write_out(prompt, sizeof prompt - 1);
     const int height = write_error == 0 ? read_height() : 0;
 
-    // 64 bits, so that neither count can overflow for any int height.
-    start_rows(height);
+    // In static storage: the line the rows are cut from is more than a
+    // stack may hold.  64 bits, so that neither count can overflow for any
+    // int height.
+    static Rows rows;
+    rows.start(height);
     std::int64_t spaces = std::int64_t{height} - 1;
     std::int64_t stars = 1;
     for (int row = 0; row < height && write_error == 0; ++row) {
-        write_error = write_row(spaces, stars);
+        write_error = rows.write(spaces, stars);
         --spaces;
         stars += 2;
     }

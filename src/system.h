@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // All that a system provides the program: the one file a port reads.  Each
 // system's layer is a folder of its own, posix/ or windows/, which CMake
@@ -24,9 +23,9 @@ void leave_unread(std::size_t count);
 extern const int end_of_text_byte;
 
 // Standard output and standard error.  Everything the program writes
-// leaves through here: the prompts, the rows, the help and the messages.
-// Nothing is kept back: each call returns once all of its bytes have left
-// the program.
+// leaves through here: the prompts, the rows (rows.h), the help and the
+// messages.  Nothing is kept back: each call returns once all of its bytes
+// have left the program.
 
 // Writes all `size` bytes of `data` to standard output, going on after a
 // short write, a signal or a full non-blocking output; returns 0, or the
@@ -36,16 +35,33 @@ int write_out(const char* data, std::size_t size);
 // The same on standard error, where a failure has nowhere left to be told.
 void write_err(const char* data, std::size_t size);
 
-// The rows, each cut from the one line (line.h) in this system's way.
+// A run of bytes, one of several that leave together.
+struct Piece {
+    const char* data;
+    std::size_t size;
+};
 
-// Gets ready for the rows of a triangle `height` rows high: first, and once.
-void start_rows(int height);
+// The most pieces one gather takes on this system.
+int gather_most();
 
-// Writes one row, `spaces` spaces and `stars` asterisks and the line end,
-// and returns once all of it has left the program, so that a reader sees
-// each row as soon as it is complete.  Returns 0, or the error of the write
-// that failed, after which no more rows are written.
-int write_row(std::int64_t spaces, std::int64_t stars);
+// Writes the `count` pieces at `piece`, in order, as write_out writes, in
+// as few calls as this system allows: a gather where it has one, or a write
+// each.  Returns 0, or the error of the call that failed, with `piece` and
+// `count` left at what was still to go.
+int write_out_gathered(Piece*& piece, int& count);
+
+// Handing standard output the pages of the program's memory instead of
+// copies of them, where the system can: a pipe, on Linux.
+
+// Whether standard output takes pages; asked once, it gets ready for them.
+bool output_takes_pages();
+
+// As write_out_gathered, but standard output is handed the pieces' pages,
+// which must never change afterwards.  Or pages_refused: it takes no pages
+// from this call on, with what went before said by `piece` and `count`,
+// though it would take written bytes.
+int hand_out_pages(Piece*& piece, int& count);
+constexpr int pages_refused = -1;
 
 // The pause: holds the console open after the drawing, the way the home
 // platform's command processor does with PAUSE, until someone at the

@@ -1,16 +1,26 @@
 #include "output.h"
 
 #include "retry.h"
-#include "system.h"
 
 #include <unistd.h>
 
-ssize_t write_pieces(int fd, const iovec* piece, int count)
+#include <algorithm>
+
+namespace {
+
+// The fewest pieces writev takes on any POSIX system (the least IOV_MAX).
+constexpr long least_iov_max = 16;
+// The most pieces one call is handed here: as many as Linux takes (its
+// IOV_MAX), and as the rows' batch holds (rows.h).
+constexpr long most_pieces = 1024;
+
+ssize_t write_or_writev(int fd, const iovec* piece, int count)
 {
     return count == 1 ? write(fd, piece->iov_base, piece->iov_len) : writev(fd, piece, count);
 }
 
-int write_all(WriteCall call, int fd, iovec*& piece, int& count)
+// The loop itself, on the pieces as the calls take them.
+int write_vectors(WriteCall call, int fd, iovec*& piece, int& count)
 {
     for (;;) {
         for (; count > 0 && piece->iov_len == 0; ++piece)
@@ -32,8 +42,6 @@ int write_all(WriteCall call, int fd, iovec*& piece, int& count)
     }
 }
 
-namespace {
-
 int write_to(int fd, const char* data, std::size_t size)
 {
     // Nearly every write takes all it is given at once: that costs no more
@@ -48,10 +56,26 @@ int write_to(int fd, const char* data, std::size_t size)
     iovec rest{const_cast<char*>(data) + n, size - static_cast<std::size_t>(n)};
     iovec* piece = &rest;
     int count = 1;
-    return write_all(write_pieces, fd, piece, count);
+    return write_vectors(write_or_writev, fd, piece, count);
 }
 
 } // namespace
+
+int write_all(WriteCall call, Piece*& piece, int& count)
+{
+    // In static storage, as the rows' batch is.
+    static iovec vectors[most_pieces];
+    for (int i = 0; i < count; ++i)
+        vectors[i] = iovec{const_cast<char*>(piece[i].data), piece[i].size};
+    iovec* at = vectors;
+    int left = count;
+    const int error = write_vectors(call, STDOUT_FILENO, at, left);
+    piece += at - vectors;
+    count = left;
+    if (left > 0)
+        *piece = Piece{static_cast<const char*>(at->iov_base), at->iov_len};
+    return error;
+}
 
 int write_out(const char* data, std::size_t size)
 {
@@ -61,4 +85,14 @@ int write_out(const char* data, std::size_t size)
 void write_err(const char* data, std::size_t size)
 {
     static_cast<void>(write_to(STDERR_FILENO, data, size));
+}
+
+int gather_most()
+{
+    return static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), least_iov_max, most_pieces));
+}
+
+int write_out_gathered(Piece*& piece, int& count)
+{
+    return write_all(write_or_writev, piece, count);
 }

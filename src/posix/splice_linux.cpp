@@ -1,23 +1,48 @@
-#include "splice.h"
+#include "output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool splice_ready()
+#include <cerrno>
+
+// A pipe on Linux takes the pages of our memory with vmsplice, instead of
+// copies of them: then the reader's copy out of the pipe is the only copy.
+
+namespace {
+
+ssize_t splice_call(int fd, const iovec* piece, int count)
+{
+    return vmsplice(fd, piece, static_cast<unsigned long>(count), 0);
+}
+
+// Whether a failed splice means that the pipe will not take our pages, but
+// would take written bytes: it cannot be done here at all (ENOSYS, EINVAL,
+// EBADF, EPERM), or the kernel has no memory left to pin them (ENOMEM).
+bool cannot_splice(int error)
+{
+    return error == ENOSYS || error == EINVAL || error == EBADF || error == EPERM ||
+           error == ENOMEM;
+}
+
+} // namespace
+
+bool output_takes_pages()
 {
     struct stat out = {};
     if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode))
         return false;
-    // The most Linux lets anyone ask for unless its pipe-max-size is
-    // raised: 256 pages of 4 KiB.  Best effort: a per-user limit may refuse
-    // it, and the pipe still works.
+    // Enlarged, as a small pipe holds few pages: to the most Linux lets
+    // anyone ask for unless its pipe-max-size is raised, 256 pages of 4
+    // KiB.  Best effort: a per-user limit may refuse it, and the pipe still
+    // works.
     constexpr int pipe_size = 1 << 20;
     static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_size));
     return true;
 }
 
-ssize_t splice_pieces(const iovec* piece, int count)
+int hand_out_pages(Piece*& piece, int& count)
 {
-    return vmsplice(STDOUT_FILENO, piece, static_cast<unsigned long>(count), 0);
+    const int error = write_all(splice_call, piece, count);
+    return cannot_splice(error) ? pages_refused : error;
 }

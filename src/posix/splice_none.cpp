@@ -1,16 +1,13 @@
-#include "splice.h"
-
-#include <cerrno>
+#include "system.h"
 
 // This system has no way to hand a pipe our pages: every row is written.
 
-bool splice_ready()
+bool output_takes_pages()
 {
     return false;
 }
 
-ssize_t splice_pieces(const iovec*, int)
+int hand_out_pages(Piece*&, int&)
 {
-    errno = ENOSYS;
-    return -1;
+    return pages_refused;
 }

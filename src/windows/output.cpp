@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 // Straight to WriteFile on the standard handles: no stream, and no
 // text-mode translation that would scan and copy every byte to find the
@@ -63,4 +64,29 @@ void write_err(const char* data, std::size_t size)
 {
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     static_cast<void>(write_all(err, most_per_call(err), data, size));
+}
+
+// No gather: a write each, one call each, as a row's pieces went before.
+int gather_most()
+{
+    return INT_MAX;
+}
+
+int write_out_gathered(Piece*& piece, int& count)
+{
+    for (; count > 0; ++piece, --count)
+        if (const int error = write_out(piece->data, piece->size); error != 0)
+            return error;
+    return 0;
+}
+
+// Nor can a pipe here be handed our pages.
+bool output_takes_pages()
+{
+    return false;
+}
+
+int hand_out_pages(Piece*&, int&)
+{
+    return pages_refused;
 }

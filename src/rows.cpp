@@ -1,0 +1,83 @@
+#include "rows.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows shorter than this are written even into an output that takes pages:
+// each page handed over takes a slot of the pipe to itself however little
+// of it is used, and a short row costs little to copy.  (Measured: as fast
+// as writing below, as fast as handing pages above, at heights from 1000
+// to 30000.)  It is a row's length, not a page's: with pages of 16 or 64
+// KiB a row of it lies within part of a page, and is handed over as well.
+constexpr std::int64_t pages_from = 4096;
+
+// One call is handed 64 MiB at the most: a batch of pieces, each a span and
+// a line end at most.  A call of 2 GiB or more fails on a 32-bit system.
+static_assert(Rows::batch_size * (line::span + 2) < std::size_t{1} << 31,
+              "a call takes the whole batch");
+
+} // namespace
+
+void Rows::start(int height)
+{
+    line_.fill(height, line_end);
+    // 1024, the most Linux takes in one call (its IOV_MAX); a system that
+    // takes fewer says so.
+    pieces_per_call_ = std::min(gather_most(), batch_size);
+    handing_pages_ =
+        line::widest(height) + static_cast<std::int64_t>(line_.end_size()) >= pages_from &&
+        output_takes_pages();
+}
+
+int Rows::write(std::int64_t spaces, std::int64_t stars)
+{
+    if (handing_pages_ &&
+        spaces + stars + static_cast<std::int64_t>(line_.end_size()) >= pages_from) {
+        const Sent sent = write_by_pieces(spaces, stars, true);
+        if (!sent.refused)
+            return sent.error;
+    }
+    if (line::Line::fits_window(spaces, stars))
+        return line_.write_window(spaces, stars, write_out);
+    return write_by_pieces(spaces, stars, false).error;
+}
+
+// Writes the first `count` pieces of the batch: their pages handed over
+// while the output takes them and `pages` asks for it, or else gathered.
+// `row_begins`: the batch is the row's first, so that if the output refuses
+// pages at once nothing of the row has gone yet.
+Rows::Sent Rows::write_batch(int count, bool pages, bool row_begins)
+{
+    Piece* piece = batch_;
+    if (pages && handing_pages_) {
+        const int error = hand_out_pages(piece, count);
+        if (error != pages_refused)
+            return {error};
+        // This row, or what is left of it, and every row after are written.
+        handing_pages_ = false;
+        if (row_begins && piece == batch_)
+            return {0, true};
+    }
+    return {write_out_gathered(piece, count)};
+}
+
+Rows::Sent Rows::write_by_pieces(std::int64_t spaces, std::int64_t stars, bool pages)
+{
+    line::Pieces pieces = line_.pieces(spaces, stars);
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int count = 0;
+    bool row_begins = true;
+    while (pieces.next(data, size)) {
+        if (count == pieces_per_call_) {
+            if (const Sent sent = write_batch(count, pages, row_begins);
+                sent.error != 0 || sent.refused)
+                return sent;
+            count = 0;
+            row_begins = false;
+        }
+        batch_[count++] = Piece{data, size};
+    }
+    return write_batch(count, pages, row_begins);
+}

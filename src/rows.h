@@ -1,0 +1,53 @@
+#pragma once
+
+#include "line.h"
+#include "system.h"
+
+#include <cstdint>
+
+// The rows of one drawing, each cut from the line and handed to the system
+// in the cheapest way it has, and all of it out before the next row
+// begins, so that a reader sees each row as soon as it is complete:
+//
+// - one window and one write, for a row that fits one;
+// - its pieces, by a gather, for a row longer than a window;
+// - its pieces' pages, where standard output takes them (a pipe, on
+//   Linux), for a row long enough to be worth it: then the reader's copy out
+//   of the pipe is the only copy.  Where the output refuses them, that row
+//   and every row after go as the others go.
+//
+// A call carries bytes of one row only.
+class Rows {
+public:
+    // Gets ready for the rows of a triangle `height` rows high: first, and
+    // once for each drawing.
+    void start(int height);
+
+    // Writes one row, `spaces` spaces and `stars` asterisks and the line
+    // end, and returns once all of it has left the program.  Returns 0, or
+    // the error of the write that failed, after which no more rows are
+    // written.
+    int write(std::int64_t spaces, std::int64_t stars);
+
+    // The most pieces one call is handed, as rows.cpp says.
+    static constexpr int batch_size = 1024;
+
+private:
+    // How a batch of pieces went: all out, or failed with `error`; or
+    // refused before any of it went, by an output that will take no page of
+    // any row.
+    struct Sent {
+        int error = 0;
+        bool refused = false;
+    };
+
+    Sent write_batch(int count, bool pages, bool row_begins);
+    Sent write_by_pieces(std::int64_t spaces, std::int64_t stars, bool pages);
+
+    line::Line line_;
+    // Static with the rows, as the line is: on a stack the batch would take
+    // more than some filters are given.
+    Piece batch_[batch_size];
+    int pieces_per_call_;
+    bool handing_pages_;
+};

@@ -5,6 +5,7 @@
 #include "system.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -13,21 +14,53 @@ constexpr int status_done = 0;
 constexpr int status_failed = 1; // a write, or the pause, failed
 constexpr int status_usage = 2;  // an argument was not understood
 
+// The status of a print that the arguments asked for, and that failed if
+// `write_error` is not 0.
+int printed(int write_error)
+{
+    if (write_error == 0)
+        return status_done;
+    report_write_error(write_error);
+    return status_failed;
+}
+
+// Answers arguments that ask for something else than a drawing: prints the
+// usage or the version, or says what is not understood; returns the status.
+int answer(const Request& request)
+{
+    switch (request.what) {
+    case Request::help:
+        return printed(write_out(help_text, help_size));
+    case Request::version: {
+        // One write: the name, the longest line end ("\r\n") and a null.
+        static const char name[] = "triangle " TRIANGLE_VERSION;
+        char text[sizeof name + 2];
+        std::memcpy(text, name, sizeof name - 1);
+        std::strcpy(text + sizeof name - 1, line_end);
+        return printed(write_out(text, std::strlen(text)));
+    }
+    case Request::unknown:
+        report_unknown_argument(request.word);
+        return status_usage;
+    case Request::operand:
+    case Request::height:
+        report_unexpected_argument(request.word, request.what == Request::height);
+        return status_usage;
+    case Request::draw:
+        break;
+    }
+    return status_done;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     // --help and --version are answered, and what is not understood is
     // said, without drawing anything.
-    const Answer answer = answer_arguments(argc, argv);
-    if (answer.what == Answer::refused)
-        return status_usage;
-    if (answer.what == Answer::answered) {
-        if (answer.write_error == 0)
-            return status_done;
-        report_write_error(answer.write_error);
-        return status_failed;
-    }
+    const Request request = parse_arguments(argc, argv);
+    if (request.what != Request::draw)
+        return answer(request);
 
     // Nothing is kept back: the prompt is out before the read waits.  A
     // question that could not be asked is not waited on for its answer.

@@ -3,17 +3,19 @@
 // The command line: --help and --version, and on Windows /? too.  The
 // height itself is read from standard input, never from here.
 
-// What the arguments asked for.
-struct Answer {
+// What the arguments ask for.
+struct Request {
     enum What {
-        draw,     // nothing but perhaps "--": go on and draw
-        answered, // the usage or the version was printed, or failed to be
-        refused,  // something not understood, said on standard error
+        draw,    // nothing but perhaps "--": go on and draw
+        help,    // the usage
+        version, // the version
+        unknown, // `word`, taken for an option, is none
+        operand, // `word` is an operand, which the program takes none of
+        height,  // `word` is an operand that looks like a height
     };
     What what = draw;
-    int write_error = 0; // answered: the errno of the print that failed, or 0
+    const char* word = nullptr; // unknown, operand, height: the first refused
 };
 
-// Answers the program's arguments: prints the usage or the version, or says
-// on standard error what it does not understand.
-Answer answer_arguments(int argc, char* argv[]);
+// What the program's arguments ask for; it prints nothing.
+Request parse_arguments(int argc, const char* const argv[]);

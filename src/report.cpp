@@ -46,6 +46,29 @@ void Message::end()
     size_ = 0;
 }
 
+void report_unknown_argument(const char* word)
+{
+    Message()
+        .add("triangle: unknown argument ")
+        .add_shown(word)
+        .add("; try '")
+        .add(help_form)
+        .add("'")
+        .end();
+}
+
+void report_unexpected_argument(const char* word, bool is_height)
+{
+    Message message;
+    message.add("triangle: unexpected argument ")
+        .add_shown(word)
+        .add(": the height is read from standard input");
+    // A height is a sign and digits: it can be shown as it is.
+    if (is_height)
+        message.add(", as in: echo ").add(word).add(" | triangle");
+    message.end();
+}
+
 void report_write_error(int error)
 {
     Message().add("triangle: write error: ").add(std::strerror(error)).end();

@@ -27,6 +27,15 @@ private:
     std::size_t size_ = 0;
 };
 
+// Says in one line that `word` is no option of the program's, and how to
+// ask for the help.
+void report_unknown_argument(const char* word);
+
+// Says in one line that the program takes no operand such as `word`: the
+// height is read from standard input, and, where `word` is a height, how
+// to give it there.
+void report_unexpected_argument(const char* word, bool is_height);
+
 // Says in one line that a write to standard output failed and why (`error`
 // is its errno).
 void report_write_error(int error);

@@ -1,4 +1,4 @@
-// In-process tests of where a key ends (src/keys.cpp): for each key, the
+// In-process tests of where a key ends (src/posix/keys.cpp): for each key, the
 // bytes a terminal sends for it and then a byte typed after it, which must
 // not be taken.
 

@@ -44,7 +44,7 @@ TEST_P(ReadRules, DrawsTheHeightRead)
     proc::Result run = proc::run(options);
     run.out = out;
     EXPECT_TRUE(drew(run, rows(c.height))) << c.what << ": input " << visible(c.input);
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
     EXPECT_EQ(run.err, "") << c.what;
 }
 
@@ -105,7 +105,7 @@ TEST(Reading, PromptShowsBeforeTheRead)
     options.timeout = 20s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(drew(run, rows(2)));
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
 }
 
 // A parent may hand over its input non-blocking: a height that has not
@@ -129,7 +129,7 @@ TEST_P(NonBlockingInput, IsWaitedFor)
     options.input_delay = 300ms;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(drew(run, rows(3))) << c.what;
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Reading, NonBlockingInput, ::testing::ValuesIn(ways_started),
@@ -157,7 +157,7 @@ TEST_P(SeekableInput, IsLeftJustPastTheNumber)
     options.input_in_file = true;
     options.input_starts_at = c.starts_at;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
     // On Windows the command processor's PAUSE then reads a key of its own
     // from the same input, one byte, where one is left.
     const auto taken_by_pause =

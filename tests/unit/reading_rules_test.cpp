@@ -2,64 +2,28 @@
 // generated inputs, each cut into reads at random points, the height read
 // and where the input was left must be what `std::istringstream >> int`
 // gives.  The reader runs in process, on an input of the test's own, which
-// stands in for the system's standard input.
+// stands in for the system's standard input (stand_in.h).
 
 #include "height.h"
-#include "system.h"
+
+#include "generated.h"
+#include "naming.h"
+#include "stand_in.h"
 
 #include <gtest/gtest.h>
 
-#include "expect.h"
-#include "generated.h"
-
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// The stand-in for standard input: it hands out `text` in reads that end at
-// the cuts (and at the size asked for), and takes back what the reader
-// gives back, as a file would.
 namespace {
 
-struct Input {
-    std::string text;
-    std::vector<std::size_t> cuts; // ascending offsets where a read ends
-    std::size_t at = 0;
-    std::size_t reads = 0;
-};
-
-Input input;
-
-} // namespace
-
-// As on POSIX systems, no byte ends the input but its end.
-const int end_of_text_byte = -1;
-
-std::size_t read_input(char* bytes, std::size_t size)
-{
-    ++input.reads;
-    std::size_t end = input.text.size();
-    const auto cut = std::upper_bound(input.cuts.begin(), input.cuts.end(), input.at);
-    if (cut != input.cuts.end())
-        end = std::min(end, *cut);
-    const std::size_t n = std::min(size, end - input.at);
-    std::memcpy(bytes, input.text.data() + input.at, n);
-    input.at += n;
-    return n;
-}
-
-void leave_unread(std::size_t count)
-{
-    input.at -= count;
-}
-
-namespace {
-
-using expect::visible;
+using naming::visible;
+using stand_in::input;
+using Input = stand_in::Input;
 
 struct Oracle {
     int height;

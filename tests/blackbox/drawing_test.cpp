@@ -36,7 +36,8 @@ TEST_P(SmallHeights, DrawsExactRows)
     const Drawing& c = GetParam();
     const proc::Result run = run_with(c.input);
     EXPECT_TRUE(drew(run, c.rows)) << "input " << visible(c.input);
-    EXPECT_TRUE(run.exited_with(0)) << "input " << visible(c.input) << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done))
+        << "input " << visible(c.input) << ": " << run.describe();
     EXPECT_EQ(run.err, "") << "input " << visible(c.input);
 }
 
@@ -51,7 +52,7 @@ TEST(Drawing, LargerHeightRowByRow)
 {
     constexpr int height = 100;
     const proc::Result run = run_with("100\n");
-    ASSERT_TRUE(run.exited_with(0)) << run.describe();
+    ASSERT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     const std::string out = with_posix_line_ends(run.out);
     ASSERT_EQ(out.compare(0, prompt.size(), prompt), 0) << visible(out.substr(0, 80));
     std::size_t at = prompt.size();
@@ -74,7 +75,7 @@ TEST(Drawing, FlushesAtEveryRowEnd)
     options.input = "30\n";
     options.sink = proc::Sink::records;
     const proc::Result run = proc::run(options);
-    ASSERT_TRUE(run.exited_with(0)) << run.describe();
+    ASSERT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(30)));
     ASSERT_FALSE(run.records.empty());
     EXPECT_EQ(run.records.front(), prompt) << "the prompt is flushed on its own before the read";

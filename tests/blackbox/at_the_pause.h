@@ -55,7 +55,7 @@ inline ::testing::AssertionResult ended(term::Session& session, int sig)
     if (sig != 0 && !report.killed_by(sig))
         return ::testing::AssertionFailure()
                << "not ended by " << strsignal(sig) << ": wait status " << report.status;
-    if (sig == 0 && !report.exited_with(0))
+    if (sig == 0 && !report.exited_with(exit_status::done))
         return ::testing::AssertionFailure() << "wait status " << report.status;
     if (!report.settings_kept)
         return ::testing::AssertionFailure() << "the terminal's settings were changed";

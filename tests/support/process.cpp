@@ -158,11 +158,6 @@ bool on_path(const std::string& name)
     }
 }
 
-std::string trace_file()
-{
-    return ::testing::TempDir() + "triangle-calls-" + std::to_string(getpid()) + ".txt";
-}
-
 // The sanitizers' leak check cannot run under a tracer.
 std::vector<std::string> traced(const std::string& trace, const std::string& calls,
                                 const std::string& inject, Tracer tracer)

@@ -3,6 +3,7 @@
 
 #include "expect.h"
 #include "process.h"
+#include "temporary.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
     const proc::Result run = proc::run(options);
     if (c.stop_after == everything) {
         EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-        EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+        EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
         return;
     }
     EXPECT_EQ(check.failure(), "") << c.what;
@@ -96,7 +97,7 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
     if (windows_target) {
         // No SIGPIPE there: the write fails, and that is reported in the
         // words a POSIX program uses.
-        EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+        EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: Broken pipe\n") << c.what;
     } else {
         EXPECT_TRUE(run.killed_by(SIGPIPE)) << c.what << ": " << run.describe();
@@ -149,7 +150,7 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
 }
 
 // A pseudo-terminal takes its bytes far more slowly than the rest, so it
@@ -194,7 +195,7 @@ TEST_P(NonBlockingPipe, TakesTheWholeDrawing)
         };
         const proc::Result run = proc::run(options);
         EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-        EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+        EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
     }
 }
 
@@ -224,7 +225,7 @@ TEST_P(FullAtStart, WaitsForRoomAndDrawsItAll)
     options.consume = std::ref(check);
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, FullAtStart,
@@ -254,7 +255,7 @@ TEST_P(ReaderGoneAtStart, IsABrokenPipe)
     options.reader_gone_at_start = true;
     options.ignore_sigpipe = true;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.err),
               std::string("triangle: write error: ") + std::strerror(EPIPE) + "\n")
         << c.what;
@@ -285,7 +286,7 @@ TEST(Output, DrawsWithASmallStack)
     options.wrapper = {"env", "-i", "setarch", "-R", "sh", "-c", "ulimit -s 12 && exec \"$@\"",
                        "sh"};
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(3000)));
 }
 
@@ -324,7 +325,7 @@ TEST_P(SpliceRefused, RowsAreWrittenInstead)
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, SpliceRefused,
@@ -344,13 +345,14 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
     constexpr int height = 3000;
     if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to see the calls";
-    const std::string trace = proc::trace_file();
+    const temporary::Directory scratch;
+    const std::string trace = scratch / "calls.txt";
     proc::Options options;
     options.input = std::to_string(height) + "\n";
     options.wrapper = proc::traced(trace, "write,writev,vmsplice");
     options.timeout = 120s;
     const proc::Result run = proc::run(options);
-    ASSERT_TRUE(run.exited_with(0)) << run.describe();
+    ASSERT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     ASSERT_TRUE(drew(run, rows(height)));
 
     // Where the prompt and each row end in the output; `next` is the first
@@ -377,7 +379,6 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
             ++next;
     }
     EXPECT_EQ(next, ends.size()) << "the calls hand over " << at << " bytes of " << ends.back();
-    std::remove(trace.c_str());
     EXPECT_GT(spliced, 0) << "no row went into the pipe by its pages";
 }
 
@@ -414,7 +415,8 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
             };
         }
         const proc::Result run = proc::run(options);
-        EXPECT_TRUE(run.exited_with(1)) << c.what << ", input " << input << ": " << run.describe();
+        EXPECT_TRUE(run.exited_with(exit_status::failed))
+            << c.what << ", input " << input << ": " << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err),
                   std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
             << c.what << ", input " << input;
@@ -451,7 +453,7 @@ TEST_P(PromptFailures, EndAtOnceWithoutReading)
     options.ignore_sigpipe = true;
     options.timeout = 60s;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.err),
               std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
         << c.what;
@@ -491,7 +493,7 @@ TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
     options.input = std::to_string(c.height) + "\n";
     options.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
     EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(EIO) + "\n")
         << c.what;
 }
@@ -521,19 +523,19 @@ TEST_P(FailedWrites, AreNotTriedAgain)
         GTEST_SKIP() << "not on Windows: strace traces POSIX programs";
     if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to see the calls";
-    const std::string trace = proc::trace_file();
+    const temporary::Directory scratch;
+    const std::string trace = scratch / "calls.txt";
     proc::Options options;
     options.input = "3\n";
     options.sink = c.sink;
     options.args = c.args;
     options.wrapper = proc::traced(trace, "write,writev");
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
     const std::vector<std::string> calls = calls_on_stdout(trace);
     ASSERT_FALSE(calls.empty()) << c.what << ": no write to standard output at all";
     EXPECT_EQ(calls.size(), 1U) << c.what << ": after the first failed, "
                                 << calls.back().substr(0, 200);
-    std::remove(trace.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,7 +45,7 @@ TEST_P(HelpRequests, PrintTheUsage)
     const Asked& c = GetParam();
     const proc::Result run = run_with(c.args);
     const std::string out = with_posix_line_ends(run.out);
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
     EXPECT_EQ(out.rfind(usage, 0), 0U) << c.what << ": " << visible(out);
     for (const char* mentioned :
          {"standard input", "--help", "--version", said_of_the_pause, read_more})
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Options, HelpRequests, ::testing::ValuesIn(help_request
 TEST(Options, VersionPrintsTheVersion)
 {
     const proc::Result run = run_with({"--version"});
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.out), "triangle " TRIANGLE_TEST_VERSION "\n");
     EXPECT_TRUE(lines_end_as_the_system_does(run.out));
     EXPECT_EQ(run.err, "");
@@ -79,7 +79,7 @@ TEST(Options, VersionPrintsTheVersion)
 TEST(Options, TheEndOfOptionsAloneDraws)
 {
     const proc::Result run = run_with({"--"});
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(2)));
 }
 
@@ -98,7 +98,7 @@ TEST_P(Refusals, SayWhyInOneLine)
     const Refused& c = GetParam();
     const proc::Result run = run_with(c.args);
     const std::string err = with_posix_line_ends(run.err);
-    EXPECT_TRUE(run.exited_with(2)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::usage)) << c.what << ": " << run.describe();
     EXPECT_EQ(run.out, "") << c.what << ": no prompt, no drawing";
     EXPECT_EQ(err.rfind("triangle: ", 0), 0U) << c.what << ": " << visible(err);
     EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << visible(err);
@@ -140,7 +140,7 @@ TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
     options.args = {"--help"};
     options.sink = proc::Sink::dev_full;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.err, "triangle: write error: No space left on device\n");
 }
 

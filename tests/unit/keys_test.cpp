@@ -4,10 +4,10 @@
 
 #include "keys.h"
 
-#include <gtest/gtest.h>
-
-#include "expect.h"
 #include "generated.h"
+#include "naming.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -17,8 +17,9 @@
 
 namespace {
 
-using namespace expect;
-using expect::operator<<;
+using naming::case_name;
+using naming::visible;
+using naming::operator<<;
 
 struct Sequence {
     std::string bytes; // the key, then a byte that is not part of it

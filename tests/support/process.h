@@ -103,10 +103,6 @@ std::vector<std::string> with_no_descriptors();
 // Whether a program of that name is on the PATH.
 bool on_path(const std::string& name);
 
-// A trace file of the test's own, so that tests run side by side do not
-// share one.
-std::string trace_file();
-
 // How strace stands to the program it starts: as its parent, so that the
 // trace is complete once the tracer has ended; or, for job control, as a
 // grandchild, so that the program itself is the job a shell waits for.

@@ -5,6 +5,7 @@
 #include "at_the_pause.h"
 #include "expect.h"
 #include "process.h"
+#include "temporary.h"
 #include "terminal.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST_P(PauseGiveBack, FailureIsSaid)
     const GiveBack& c = GetParam();
     if (!proc::on_path("strace"))
         GTEST_SKIP() << "strace is needed to make the terminal refuse its settings";
-    const std::string trace = proc::trace_file();
+    const temporary::Directory scratch;
+    const std::string trace = scratch / "calls.txt";
     int give_back = 0;
     {
         term::Start start;
@@ -91,7 +93,6 @@ TEST_P(PauseGiveBack, FailureIsSaid)
         for (const proc::TracedCall& call : proc::calls_in(trace))
             if (call.line.find("TCSETS") != std::string::npos)
                 give_back = call.nth;
-        std::remove(trace.c_str());
     }
     ASSERT_GT(give_back, 0) << c.what << ": the terminal was never set";
 
@@ -110,11 +111,11 @@ TEST_P(PauseGiveBack, FailureIsSaid)
 
 INSTANTIATE_TEST_SUITE_P(
     Pause, PauseGiveBack,
-    ::testing::Values(GiveBack{"EPERM", 1,
+    ::testing::Values(GiveBack{"EPERM", exit_status::failed,
                                "triangle: cannot give the terminal back its settings: " +
                                    std::string(std::strerror(EPERM)) + "\r\n",
                                "refused"},
-                      GiveBack{"EIO", 0, "", "the terminal gone"}),
+                      GiveBack{"EIO", exit_status::done, "", "the terminal gone"}),
     case_name<GiveBack>);
 
 // Settings a terminal may have when the program starts, which it must give
@@ -274,7 +275,7 @@ TEST_F(TerminalSettings, LockedEchoStaysAndTheRestIsGivenBack)
     session.type("x");
     term::Report report;
     ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.exited_with(exit_status::done)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal was left as the pause set it";
 }
 
@@ -338,7 +339,8 @@ TEST_F(TerminalSettings, HangUpAtThePauseIsNoFailure)
         waitpid(program, &status, 0);
         FAIL() << "it went on after the terminal hung up";
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit_status::done)
+        << "wait status " << status;
     EXPECT_EQ(said, "");
 }
 
@@ -447,7 +449,7 @@ TEST_P(CommandProcessorPause, AtAConsole)
     }
     ASSERT_TRUE(reported) << visible(session.screen().substr(
         session.screen().size() - std::min<std::size_t>(session.screen().size(), 2000)));
-    EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+    EXPECT_TRUE(report.exited_with(exit_status::done)) << "wait status " << report.status;
     EXPECT_EQ(seen_on(session.screen()).find('*', typed_at + typed.size() + drawing.size()),
               std::string::npos)
         << "more than the rows was drawn";
@@ -485,10 +487,10 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
     const Comspec& c = GetParam();
     const std::string helpers(TRIANGLE_WINDOWS_HELPERS, std::strlen(TRIANGLE_WINDOWS_HELPERS));
-    std::string directory = ::testing::TempDir() + "triangle-cwd-XXXXXX";
-    ASSERT_NE(mkdtemp(directory.data()), nullptr);
-    const std::string probe = directory + "/cmd.exe";
-    const std::string mark = directory + "/probe-ran";
+    const temporary::Directory scratch;
+    const std::string& directory = scratch.path();
+    const std::string probe = scratch / "cmd.exe";
+    const std::string mark = scratch / "probe-ran";
     {
         std::ifstream from(helpers + "/probe_cmd.exe", std::ios::binary);
         std::ofstream to(probe, std::ios::binary);
@@ -508,13 +510,10 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
     options.directory = directory;
     options.input = "2\n";
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(0)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
     EXPECT_TRUE(drew(run, rows(2))) << c.what << ": the pause's words must follow the rows";
     EXPECT_NE(access(mark.c_str(), F_OK), 0)
         << c.what << ": the cmd.exe in the current directory ran";
-    std::remove(mark.c_str());
-    std::remove(probe.c_str());
-    rmdir(directory.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessor,
@@ -530,10 +529,9 @@ TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
 {
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    std::string directory = ::testing::TempDir() + "triangle-files-XXXXXX";
-    ASSERT_NE(mkdtemp(directory.data()), nullptr);
-    const std::string in = directory + "/in.txt";
-    const std::string out = directory + "/out.txt";
+    const temporary::Directory scratch;
+    const std::string in = scratch / "in.txt";
+    const std::string out = scratch / "out.txt";
     std::ofstream(in, std::ios::binary) << "2\n";
 
     proc::Options options;
@@ -542,13 +540,10 @@ TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
                        "detached:" + windows_path(in) + ":" + windows_path(out),
                        windows_path(TRIANGLE_TEST_PROGRAM)};
     proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     std::ifstream written(out, std::ios::binary);
     run.out.assign(std::istreambuf_iterator<char>(written), {});
     EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows in the file";
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(directory.c_str());
 }
 
 // Without a console the program still gives the command processor one, a
@@ -559,10 +554,9 @@ TEST(Pause, CommandProcessorOfAProgramWithoutAConsoleGetsAHiddenOne)
 {
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    std::string directory = ::testing::TempDir() + "triangle-hidden-XXXXXX";
-    ASSERT_NE(mkdtemp(directory.data()), nullptr);
-    const std::string in = directory + "/in.txt";
-    const std::string out = directory + "/out.txt";
+    const temporary::Directory scratch;
+    const std::string in = scratch / "in.txt";
+    const std::string out = scratch / "out.txt";
     std::ofstream(in, std::ios::binary) << "2\n";
 
     proc::Options options;
@@ -571,15 +565,12 @@ TEST(Pause, CommandProcessorOfAProgramWithoutAConsoleGetsAHiddenOne)
         "comspec:" + windows_path(std::string(TRIANGLE_WINDOWS_HELPERS) + "/probe_cmd.exe"),
         "detached:" + windows_path(in) + ":" + windows_path(out),
         windows_path(TRIANGLE_TEST_PROGRAM)};
-    options.directory = directory;
+    options.directory = scratch.path();
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     std::ifstream written(out, std::ios::binary);
     const std::string said{std::istreambuf_iterator<char>(written), {}};
     EXPECT_EQ(said, prompt + " *\r\n***\r\nprobe: a console\r\n") << visible(said);
-    for (const std::string& file : {in, out, directory + "/probe-ran"})
-        std::remove(file.c_str());
-    rmdir(directory.c_str());
 }
 
 // A PAUSE that cannot be started, as with COMSPEC naming a file that is no
@@ -594,7 +585,7 @@ TEST(Pause, CommandProcessorThatCannotStartIsSaid)
                        "comspec:C:\\windows\\win.ini", windows_path(TRIANGLE_TEST_PROGRAM)};
     options.input = "2\n";
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(1)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.out, prompt + " *\r\n***\r\n") << "the rows, and nothing of a pause";
     EXPECT_EQ(run.err,
               "triangle: cannot run PAUSE: " + std::string(std::strerror(ENOEXEC)) + "\r\n");
@@ -613,7 +604,7 @@ TEST(Pause, CommandProcessorIsWaitedFor)
     options.more_input_after = 5s;
     const proc::Result run = proc::run(options);
     EXPECT_FALSE(run.ended_before_more_input) << "it ended while PAUSE waited for its key";
-    EXPECT_TRUE(run.exited_with(0)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(2)));
 }
 
@@ -629,7 +620,7 @@ class OutputElsewhere : public AtATerminal<::testing::Test> {};
     session.type("3\n");
     if (!session.next_report(report, patience))
         return ::testing::AssertionFailure() << "it waited: " << visible(session.screen());
-    if (!report.exited_with(0))
+    if (!report.exited_with(exit_status::done))
         return ::testing::AssertionFailure() << "wait status " << report.status;
     if (!report.settings_kept)
         return ::testing::AssertionFailure() << "the terminal's settings were changed";
@@ -642,8 +633,8 @@ TEST_F(OutputElsewhere, NoPause)
 {
     for (const bool through_pipe : {false, true}) {
         SCOPED_TRACE(through_pipe ? "standard output a pipe" : "standard output a file");
-        const std::string file =
-            ::testing::TempDir() + "triangle-out-" + std::to_string(getpid()) + ".txt";
+        const temporary::Directory scratch;
+        const std::string file = scratch / "out.txt";
         term::Start start;
         start.out_file = file.c_str();
         start.through_pipe = through_pipe;
@@ -654,7 +645,6 @@ TEST_F(OutputElsewhere, NoPause)
         std::ifstream written(file, std::ios::binary);
         const std::string out{std::istreambuf_iterator<char>(written), {}};
         EXPECT_EQ(out, prompt + rows(3)) << visible(out);
-        std::remove(file.c_str());
     }
 }
 
@@ -674,7 +664,7 @@ TEST_F(OutputElsewhere, ReaderGone)
         term::Report report;
         ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
         if (ignored != 0) {
-            EXPECT_TRUE(report.exited_with(1)) << "wait status " << report.status;
+            EXPECT_TRUE(report.exited_with(exit_status::failed)) << "wait status " << report.status;
             EXPECT_NE(session.screen().find("\r\ntriangle: write error: " +
                                             std::string(std::strerror(EPIPE)) + "\r\n@report"),
                       std::string::npos)

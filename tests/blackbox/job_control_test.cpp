@@ -5,6 +5,7 @@
 #include "at_the_pause.h"
 #include "expect.h"
 #include "process.h"
+#include "temporary.h"
 #include "terminal.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
         }
         ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
         if (std::string_view(then) == "fg")
-            EXPECT_TRUE(report.exited_with(0)) << "wait status " << report.status;
+            EXPECT_TRUE(report.exited_with(exit_status::done)) << "wait status " << report.status;
         else
             EXPECT_TRUE(report.killed_by(SIGTERM)) << "wait status " << report.status;
         EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
@@ -253,7 +254,8 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
             << "emulated: the calls strace sees are the emulator's own, many times as many";
     std::vector<proc::TracedCall> moments;
     {
-        const std::string trace = proc::trace_file();
+        const temporary::Directory scratch;
+        const std::string trace = scratch / "calls.txt";
         term::Start start;
         start.wrapper = proc::traced(trace, "all", "", proc::Tracer::grandchild);
         term::Session session(start);
@@ -272,7 +274,6 @@ TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
             if (wait)
                 break;
         }
-        std::remove(trace.c_str());
         for (std::size_t i = 0; i < all.size(); ++i)
             if (i == 0 || i + 1 == all.size() || all[i - 1].name != all[i].name ||
                 all[i + 1].name != all[i].name)

@@ -3,12 +3,13 @@
 // What the program should write, and checks of what it wrote, shared by the
 // black-box tests.
 
+#include "exit_status.h"
+#include "naming.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -16,30 +17,16 @@
 
 namespace expect {
 
+using naming::case_name;
+using naming::visible;
+using naming::operator<<;
+
 inline constexpr bool windows_target = TRIANGLE_TEST_WINDOWS;
 // A POSIX program of another machine, run by an emulator of it (qemu-user):
 // the emulator is a program of this machine, with a stack, system calls and
 // words of its own.
 inline const bool emulated = !windows_target && !std::string_view(TRIANGLE_TEST_LAUNCHER).empty();
 inline const std::string prompt = "Please input the height of triangle:";
-
-inline std::string visible(std::string_view text)
-{
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\n')
-            shown += "\\n";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20)
-            shown += std::string("\\x") + "0123456789abcdef"[c >> 4] + "0123456789abcdef"[c & 0xf];
-        else
-            shown += c;
-    }
-    return "\"" + shown + "\"";
-}
 
 inline std::string row(int height, int r)
 {
@@ -55,19 +42,6 @@ inline std::string rows(int height)
     return all;
 }
 
-// Names each case of a table after its `what`, as far as gtest allows.
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    for (const char c : std::string_view(info.param.what))
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    return name;
-}
-
 // How the program is started: as usual, or where it may open no descriptor
 // (RLIMIT_NOFILE 0), as a sandbox may start it.
 struct Started {
@@ -77,13 +51,6 @@ struct Started {
 
 inline const Started ways_started[] = {{false, "as usual"},
                                        {true, "with no descriptor left to open"}};
-
-// Shows a case by its `what` in gtest's messages.
-template <class Case>
-auto operator<<(std::ostream& os, const Case& c) -> decltype(c.what, os)
-{
-    return os << c.what;
-}
 
 // Standard output with a Windows program's "\r\n" line ends folded to "\n".
 inline std::string with_posix_line_ends(const std::string& out)

@@ -26,14 +26,14 @@ namespace line {
 // to 32768 rows high), and a longer one in pieces few enough that their
 // calls cost nothing beside the bytes, while the line stays at 192 KiB of
 // zeros until a drawing touches it.
-constexpr std::size_t span = std::size_t{64} * 1024;
+constexpr std::size_t span = std::size_t{64} * 1024; // a 32768-row triangle's base
 
 // Each region starts on a page of its own where pages are 4096 bytes, the
 // smallest Linux uses, so that a piece spans as few pages as it can.  Where
 // they are larger, a page of the pieces may hold bytes of the row region
 // too, whose asterisks change; that is harmless, as a pipe handed a page
 // passes on only the bytes it was handed, never the rest of the page.
-constexpr std::size_t smallest_page = 4096;
+constexpr std::size_t smallest_page = 4096; // Linux's smallest page
 
 // The asterisks of the last and widest row of a triangle `height` rows high.
 constexpr std::int64_t widest(int height)

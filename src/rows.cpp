@@ -10,7 +10,7 @@ namespace {
 // as writing below, as fast as handing pages above, at heights from 1000
 // to 30000.)  It is a row's length, not a page's: with pages of 16 or 64
 // KiB a row of it lies within part of a page, and is handed over as well.
-constexpr std::int64_t pages_from = 4096;
+constexpr std::int64_t pages_from = 4096; // measured, not a page size
 
 // One call is handed 64 MiB at the most: a batch of pieces, each a span and
 // a line end at most.  A call of 2 GiB or more fails on a 32-bit system.
@@ -22,8 +22,7 @@ static_assert(Rows::batch_size * (line::span + 2) < std::size_t{1} << 31,
 void Rows::start(int height)
 {
     line_.fill(height, line_end);
-    // 1024, the most Linux takes in one call (its IOV_MAX); a system that
-    // takes fewer says so.
+    // A system that takes fewer than the batch says so.
     pieces_per_call_ = std::min(gather_most(), batch_size);
     handing_pages_ =
         line::widest(height) + static_cast<std::int64_t>(line_.end_size()) >= pages_from &&

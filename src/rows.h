@@ -29,8 +29,8 @@ public:
     // written.
     int write(std::int64_t spaces, std::int64_t stars);
 
-    // The most pieces one call is handed, as rows.cpp says.
-    static constexpr int batch_size = 1024;
+    // The most pieces one call is handed.
+    static constexpr int batch_size = 1024; // what Linux takes (its IOV_MAX)
 
 private:
     // How a batch of pieces went: all out, or failed with `error`; or

@@ -23,7 +23,7 @@ void read_rest_of_key(unsigned char byte)
 {
     // The rest of a key arrives at once: this only covers a slow line, and
     // keeps a lone Escape from waiting for ever.
-    constexpr int soon_ms = 50;
+    constexpr int soon_ms = 50; // far above a key's spread, far below a person's pace
     Key key;
     while (key.wants_more(byte) && next_byte(byte, soon_ms)) {}
 }

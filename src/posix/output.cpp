@@ -9,10 +9,10 @@
 namespace {
 
 // The fewest pieces writev takes on any POSIX system (the least IOV_MAX).
-constexpr long least_iov_max = 16;
+constexpr long least_iov_max = 16; // POSIX's _XOPEN_IOV_MAX
 // The most pieces one call is handed here: as many as Linux takes (its
 // IOV_MAX), and as the rows' batch holds (rows.h).
-constexpr long most_pieces = 1024;
+constexpr long most_pieces = 1024; // Linux's IOV_MAX
 
 ssize_t write_or_writev(int fd, const iovec* piece, int count)
 {

@@ -36,7 +36,7 @@ bool output_takes_pages()
     // anyone ask for unless its pipe-max-size is raised, 256 pages of 4
     // KiB.  Best effort: a per-user limit may refuse it, and the pipe still
     // works.
-    constexpr int pipe_size = 1 << 20;
+    constexpr int pipe_size = 1 << 20; // Linux's pipe-max-size, by default
     static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_size));
     return true;
 }

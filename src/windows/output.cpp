@@ -21,7 +21,7 @@ namespace {
 // writes cost.  Pipes and files take whole rows.  A console is known by
 // being a character device: a handle opened for writing only can be asked
 // nothing else of it.
-constexpr DWORD console_most = 8 * 1024;
+constexpr DWORD console_most = 8 * 1024; // an eighth of an old console's 64 KiB
 
 DWORD most_per_call(HANDLE handle)
 {

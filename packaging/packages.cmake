@@ -1,7 +1,9 @@
 # What is installed, and the packages made of it: included by the top
 # CMakeLists.txt, once the program's target is there, so that every path
-# here is the top of the source tree's.  `cpack -G DEB` in a Linux build
-# tree makes a Debian package, `cpack` in the Windows one a zip.
+# here is the top of the source tree's.  In a Linux build tree `cpack -G
+# DEB` makes a Debian package, `cpack -G RPM` an RPM package and `cpack -G
+# TGZ` a tarball of the program to unpack anywhere; `cpack` in the Windows
+# one makes a zip.  What each holds is packaging/generators.cmake's to say.
 
 # What a package says of itself.
 set(CPACK_PACKAGE_NAME triangle)
@@ -32,8 +34,6 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()
-    # `cpack -G DEB` in the build tree makes a Debian package of what is
-    # installed.
     include(GNUInstallDirs)
     install(TARGETS triangle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -61,17 +61,33 @@ else()
     install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${changelog} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+    # The machine the program is built for, in each package's words: its
+    # processor as CMake has it, Debian's architecture, RPM's, and the
+    # kernel's (`uname -m`), which names the tarball.
+    set(machines
+        x86_64 amd64 x86_64 x86_64
+        i686 i386 i686 i686
+        aarch64 arm64 aarch64 aarch64
+        armv7l armhf armv7hl armv7l)
+    list(FIND machines ${CMAKE_SYSTEM_PROCESSOR} at)
+    math(EXPR column "${at} % 4")
+    if(at GREATER_EQUAL 0 AND column EQUAL 0)
+        math(EXPR debian "${at} + 1")
+        math(EXPR rpm "${at} + 2")
+        math(EXPR kernel "${at} + 3")
+        list(GET machines ${debian} debian_architecture)
+        list(GET machines ${rpm} rpm_architecture)
+        list(GET machines ${kernel} machine)
+    elseif(CMAKE_CROSSCOMPILING)
+        message(FATAL_ERROR "No package architecture is known for ${CMAKE_SYSTEM_PROCESSOR}")
+    else()
+        set(machine ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
+
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-    # The architecture the program is built for, in Debian's words: the
-    # machine's own, unless a cross build names another.
+    # The machine's own, as dpkg says it, unless a cross build names another.
     if(CMAKE_CROSSCOMPILING)
-        set(debian_architectures i686 i386 aarch64 arm64 armv7l armhf)
-        list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} at)
-        if(at LESS 0)
-            message(FATAL_ERROR "No Debian architecture is known for ${CMAKE_SYSTEM_PROCESSOR}")
-        endif()
-        math(EXPR at "${at} + 1")
-        list(GET debian_architectures ${at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -94,5 +110,50 @@ else()
         set(CPACK_DEB_COMPONENT_INSTALL ON)
         set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
     endif()
+
+    # The RPM package: from the same build, so the same program, with the
+    # package's own changelog and what rpm -qi shows.
+    if(rpm_architecture)
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_architecture})
+    endif()
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(CPACK_RPM_PACKAGE_RELEASE 1)
+    # RPM's summaries start with a capital, Debian's do not.
+    set(CPACK_RPM_PACKAGE_SUMMARY "Draw a centred triangle of asterisks")
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    set(CPACK_RPM_PACKAGE_VENDOR "the triangle developers")
+    set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-none")
+    set(CPACK_RPM_PACKAGE_GROUP "Amusements/Graphics")
+    configure_file(packaging/rpm-changelog.in packaging/rpm-changelog @ONLY)
+    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/packaging/rpm-changelog)
+    # The folders of the manual pages are the system's own, not the package's.
+    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
+    # A static program needs no other package.  rpm would take a static-pie
+    # one, which has a dynamic section, for one that needs a loader.
+    if(TRIANGLE_STATIC)
+        set(CPACK_RPM_PACKAGE_AUTOREQ no)
+    endif()
+    # Who made the package: rpmbuild takes the Packager from this macro.
+    # And the same bytes from every build with the same SOURCE_DATE_EPOCH,
+    # as the Debian packages are: its dates as every file's, a host name
+    # that is no machine's, no links of the program's build ID, and none of
+    # rpmbuild's own steps after the install (they strip and compress,
+    # which the build has done once already).
+    string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
+        "%define packager ${CPACK_PACKAGE_CONTACT}\n"
+        "%define use_source_date_epoch_as_buildtime 1\n"
+        "%define clamp_mtime_to_source_date_epoch 1\n"
+        "%define _buildhost reproducible\n"
+        "%define _build_id_links none\n"
+        "%define __os_install_post %{nil}\n")
+
+    # The tarball: for a Linux without either package manager, named for
+    # the machine as `uname -m` says it there.
+    set(CPACK_TRIANGLE_MACHINE ${machine})
+    configure_file(packaging/tarball/README.in packaging/tarball/README @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/tarball/README
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tarball EXCLUDE_FROM_ALL)
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/generators.cmake)
 endif()
 include(CPack)

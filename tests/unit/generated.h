@@ -20,15 +20,23 @@ inline unsigned seed()
     return std::random_device()();
 }
 
-// Cases for about a second, and at most `most`: enough for tens of
-// thousands on any machine, and still a short test on a slow one.
+// At least `least` cases, however long they take: a test whose cases
+// depended on the machine's speed would fail on a slow one, under an
+// emulator or beside a busy suite.  Beyond that, cases for about a second,
+// and at most `most`: tens of thousands on any machine, and still a short
+// test on a slow one.
 class Budget {
 public:
-    explicit Budget(long most) : most_(most) {}
-    bool more() { return ++done_ <= most_ && std::chrono::steady_clock::now() < deadline_; }
+    Budget(long least, long most) : least_(least), most_(most) {}
+    bool more()
+    {
+        ++done_;
+        return done_ <= least_ || (done_ <= most_ && std::chrono::steady_clock::now() < deadline_);
+    }
     long done() const { return done_ - 1; }
 
 private:
+    long least_;
     long most_;
     long done_ = 0;
     std::chrono::steady_clock::time_point deadline_ =

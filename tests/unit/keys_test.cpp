@@ -111,7 +111,7 @@ TEST(Keys, EndWhereTheRulesSayForAnyBytes)
     static const unsigned char common[] = {0x1b, '[',  'O',  '1',  ';',  '5',  '~',  'A',
                                            'P',  'x',  ' ',  0x7e, 0x7f, 0x40, 0x3f, 0xc3,
                                            0xe2, 0xf0, 0x80, 0xa9, 0xf8, 0x00, 0x0d};
-    generated::Budget budget(500000);
+    generated::Budget budget(1000, 500000);
     while (budget.more()) {
         std::string bytes;
         for (std::size_t n = 1 + generated::below(random, 8); n > 0; --n)

@@ -82,7 +82,7 @@ TEST(ReadingRules, AgreeWithTheStreamOfCxx)
     const unsigned seed = generated::seed();
     SCOPED_TRACE("TRIANGLE_TEST_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
-    generated::Budget budget(200000);
+    generated::Budget budget(1000, 200000);
     while (budget.more()) {
         input = Input{};
         for (std::size_t n = generated::below(random, 6); n > 0; --n)
@@ -101,7 +101,7 @@ TEST(ReadingRules, AgreeWithTheStreamOfCxx)
         ASSERT_EQ(input.at, expected.left_at) << "input " << visible(input.text.substr(0, 200))
                                               << " of " << input.text.size() << " bytes";
     }
-    EXPECT_GT(budget.done(), 1000) << "too few cases in the time";
+    EXPECT_GE(budget.done(), 1000) << "too few cases";
 }
 
 // The reader asks for more only while the number has not ended: a number

@@ -21,11 +21,11 @@ using naming::case_name;
 using naming::visible;
 using naming::operator<<;
 
-inline constexpr bool windows_target = TRIANGLE_TEST_WINDOWS;
+inline const bool windows_target = proc::under_test().windows;
 // A POSIX program of another machine, run by an emulator of it (qemu-user):
 // the emulator is a program of this machine, with a stack, system calls and
 // words of its own.
-inline const bool emulated = !windows_target && !std::string_view(TRIANGLE_TEST_LAUNCHER).empty();
+inline const bool emulated = !windows_target && !proc::under_test().launcher.empty();
 inline const std::string prompt = "Please input the height of triangle:";
 
 inline std::string row(int height, int r)

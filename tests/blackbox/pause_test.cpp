@@ -486,7 +486,7 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
     const Comspec& c = GetParam();
-    const std::string helpers(TRIANGLE_WINDOWS_HELPERS, std::strlen(TRIANGLE_WINDOWS_HELPERS));
+    const std::string& helpers = proc::under_test().windows_helpers;
     const temporary::Directory scratch;
     const std::string& directory = scratch.path();
     const std::string probe = scratch / "cmd.exe";
@@ -506,7 +506,7 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
 
     proc::Options options;
     options.command = {launcher, helpers + "/launch.exe", c.how,
-                       windows_path(TRIANGLE_TEST_PROGRAM)};
+                       windows_path(proc::under_test().program)};
     options.directory = directory;
     options.input = "2\n";
     const proc::Result run = proc::run(options);
@@ -536,9 +536,9 @@ TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
 
     proc::Options options;
     options.command = {proc::program_command().front(),
-                       std::string(TRIANGLE_WINDOWS_HELPERS) + "/launch.exe",
+                       proc::under_test().windows_helpers + "/launch.exe",
                        "detached:" + windows_path(in) + ":" + windows_path(out),
-                       windows_path(TRIANGLE_TEST_PROGRAM)};
+                       windows_path(proc::under_test().program)};
     proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     std::ifstream written(out, std::ios::binary);
@@ -561,10 +561,10 @@ TEST(Pause, CommandProcessorOfAProgramWithoutAConsoleGetsAHiddenOne)
 
     proc::Options options;
     options.command = {
-        proc::program_command().front(), std::string(TRIANGLE_WINDOWS_HELPERS) + "/launch.exe",
-        "comspec:" + windows_path(std::string(TRIANGLE_WINDOWS_HELPERS) + "/probe_cmd.exe"),
+        proc::program_command().front(), proc::under_test().windows_helpers + "/launch.exe",
+        "comspec:" + windows_path(proc::under_test().windows_helpers + "/probe_cmd.exe"),
         "detached:" + windows_path(in) + ":" + windows_path(out),
-        windows_path(TRIANGLE_TEST_PROGRAM)};
+        windows_path(proc::under_test().program)};
     options.directory = scratch.path();
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
@@ -581,8 +581,8 @@ TEST(Pause, CommandProcessorThatCannotStartIsSaid)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
     proc::Options options;
     options.command = {proc::program_command().front(),
-                       std::string(TRIANGLE_WINDOWS_HELPERS) + "/launch.exe",
-                       "comspec:C:\\windows\\win.ini", windows_path(TRIANGLE_TEST_PROGRAM)};
+                       proc::under_test().windows_helpers + "/launch.exe",
+                       "comspec:C:\\windows\\win.ini", windows_path(proc::under_test().program)};
     options.input = "2\n";
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();

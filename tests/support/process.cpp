@@ -115,20 +115,36 @@ std::string Result::describe() const
     return text + ", stderr: \"" + err + "\"";
 }
 
+const UnderTest& under_test()
+{
+    static const UnderTest configured = [] {
+        const auto given = [](const char* name, const char* built) {
+            const char* value = std::getenv(name);
+            return std::string(value != nullptr ? value : built);
+        };
+        return UnderTest{given("TRIANGLE_TEST_PROGRAM", TRIANGLE_TEST_PROGRAM),
+                         given("TRIANGLE_TEST_LAUNCHER", TRIANGLE_TEST_LAUNCHER),
+                         given("TRIANGLE_TEST_WINDOWS", TRIANGLE_TEST_WINDOWS ? "1" : "0") == "1",
+                         given("TRIANGLE_REFUSE_SPLICE", TRIANGLE_REFUSE_SPLICE),
+                         given("TRIANGLE_WINDOWS_HELPERS", TRIANGLE_WINDOWS_HELPERS)};
+    }();
+    return configured;
+}
+
 std::vector<std::string> program_command()
 {
     std::vector<std::string> command;
-    if (!std::string_view(TRIANGLE_TEST_LAUNCHER).empty())
-        command.emplace_back(TRIANGLE_TEST_LAUNCHER);
-    command.emplace_back(TRIANGLE_TEST_PROGRAM);
+    if (!under_test().launcher.empty())
+        command.push_back(under_test().launcher);
+    command.push_back(under_test().program);
     return command;
 }
 
 std::vector<std::string> refusing_splice()
 {
-    if (std::string_view(TRIANGLE_REFUSE_SPLICE).empty())
+    if (under_test().refuse_splice.empty())
         return {};
-    return {TRIANGLE_REFUSE_SPLICE};
+    return {under_test().refuse_splice};
 }
 
 std::vector<std::string> with_no_descriptors()

@@ -86,8 +86,22 @@ struct Result {
     std::string describe() const; // for failure messages
 };
 
-// The program and how it is started: the path CMake hands over, behind the
-// launcher (an emulator, say) when there is one.
+// The program under test, what it is and how it is started: as the tests
+// were built to test it, or as the environment says, where a tree runs
+// tests built in another (TRIANGLE_TEST_PROGRAM, TRIANGLE_TEST_LAUNCHER,
+// TRIANGLE_TEST_WINDOWS as 1 or 0, TRIANGLE_REFUSE_SPLICE and
+// TRIANGLE_WINDOWS_HELPERS).
+struct UnderTest {
+    std::string program;
+    std::string launcher;        // an emulator, say, or nothing
+    bool windows;                // a Windows program
+    std::string refuse_splice;   // see refusing_splice()
+    std::string windows_helpers; // the folder of the Windows helpers
+};
+const UnderTest& under_test();
+
+// The program and how it is started: its path, behind the launcher when
+// there is one.
 std::vector<std::string> program_command();
 
 // The wrapper that starts a program where vmsplice fails, as where the

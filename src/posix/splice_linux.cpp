@@ -34,10 +34,13 @@ bool output_takes_pages()
         return false;
     // Enlarged, as a small pipe holds few pages: to the most Linux lets
     // anyone ask for unless its pipe-max-size is raised, 256 pages of 4
-    // KiB.  Best effort: a per-user limit may refuse it, and the pipe still
-    // works.
+    // KiB.  Never made smaller: whoever made it larger may need all of it,
+    // as a parent that reads only once we have ended does.  Best effort: a
+    // per-user limit may refuse it, and the pipe still works.
     constexpr int pipe_size = 1 << 20; // Linux's pipe-max-size, by default
-    static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_size));
+    const int size = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+    if (size >= 0 && size < pipe_size)
+        static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_size));
     return true;
 }
 

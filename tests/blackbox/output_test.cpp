@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -288,6 +290,69 @@ TEST(Output, DrawsWithASmallStack)
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(3000)));
+}
+
+// Whether a pipe can be made `size` bytes large.
+bool pipe_can_be(int size)
+{
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0)
+        return false;
+    const bool can = fcntl(ends[1], F_SETPIPE_SZ, size) == size;
+    close(ends[0]);
+    close(ends[1]);
+    return can;
+}
+
+// The most anyone may make a pipe, raised to `size` for as long as this
+// lives, where it must be and can be (by root), and put back as it was.
+class PipeMaxSize {
+public:
+    explicit PipeMaxSize(int size)
+    {
+        std::ifstream(path_) >> before_;
+        if (before_ > 0 && before_ < size && !(std::ofstream(path_) << size))
+            before_ = 0;
+    }
+    ~PipeMaxSize()
+    {
+        if (before_ > 0)
+            std::ofstream(path_) << before_;
+    }
+    PipeMaxSize(const PipeMaxSize&) = delete;
+    PipeMaxSize& operator=(const PipeMaxSize&) = delete;
+
+private:
+    const char* path_ = "/proc/sys/fs/pipe-max-size";
+    int before_ = 0;
+};
+
+// A pipe its owner made larger than the program would make it keeps its
+// size: a parent that made room for the whole drawing and reads it only
+// once the program has ended must not find the program waiting on a pipe
+// made smaller.  At 2048 the last row, of 4096 bytes, is long enough to be
+// handed over by its pages.  The whole drawing is 6,292,516 bytes, but a
+// pipe holds a written row of more than half a page in a page of its own:
+// 2048 pages of 4 KiB at the least, more than 8 MiB.
+TEST(Output, APipeMadeLargerKeepsItsSize)
+{
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: a pipe's size is set there when it is made";
+    constexpr int height = 2048;
+    constexpr int large = 16 << 20; // a power of two, as the kernel rounds it
+    const PipeMaxSize raised(large);
+    if (!pipe_can_be(large))
+        GTEST_SKIP() << "a pipe of 16 MiB needs /proc/sys/fs/pipe-max-size raised, "
+                        "which only root may do";
+    proc::Options options;
+    options.input = std::to_string(height) + "\n";
+    options.pipe_size = large;
+    options.read_after_exit = true;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
+    EXPECT_EQ(run.pipe_size, large)
+        << "the pipe was made another size (-1: the program never ended)";
+    EXPECT_TRUE(drew(run, rows(height)));
 }
 
 // The pipe stops taking our pages partway: the row it refused, and every

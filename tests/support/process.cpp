@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -234,6 +235,8 @@ Result run(const Options& options)
         program_out = out[1];
         if (options.nonblocking)
             fcntl(program_out, F_SETFL, O_NONBLOCK);
+        if (options.pipe_size > 0 && fcntl(out[0], F_SETPIPE_SZ, options.pipe_size) < 0)
+            fail("F_SETPIPE_SZ");
         break;
     case Sink::terminal: {
         termios raw{};
@@ -324,6 +327,13 @@ Result run(const Options& options)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
+    // Readable once the program has ended, for an output read only then.
+    int ended = -1;
+    if (options.read_after_exit) {
+        ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (ended < 0)
+            fail("pidfd_open");
+    }
 
     const auto started = std::chrono::steady_clock::now();
     auto input_from = started + options.input_delay;
@@ -338,12 +348,14 @@ Result run(const Options& options)
     std::string buffer(std::size_t{256} * 1024, '\0');
     while (out[0] >= 0 || err[0] >= 0) {
         const auto now = std::chrono::steady_clock::now();
-        std::array<pollfd, 3> watch{};
+        std::array<pollfd, 4> watch{};
         nfds_t count = 0;
-        if (out[0] >= 0 && now >= output_from)
+        if (out[0] >= 0 && now >= output_from && !(options.read_after_exit && !reaped))
             watch[count++] = {out[0], POLLIN, 0};
         if (err[0] >= 0)
             watch[count++] = {err[0], POLLIN, 0};
+        if (ended >= 0)
+            watch[count++] = {ended, POLLIN, 0};
         if (more_to_come && written == pending.size() &&
             now >= started + options.more_input_after) {
             // Whether the program waited for it is seen before it is sent.
@@ -384,6 +396,13 @@ Result run(const Options& options)
             const pollfd& ready = watch[i];
             if (ready.revents == 0)
                 continue;
+            if (ready.fd == ended) {
+                reaped = waitpid(pid, &result.status, 0) == pid;
+                if (reaped && out[0] >= 0)
+                    result.pipe_size = fcntl(out[0], F_GETPIPE_SZ);
+                close_fd(ended);
+                continue;
+            }
             if (ready.fd == in[1]) {
                 const ssize_t n = write(in[1], pending.data() + written, pending.size() - written);
                 if (n > 0)
@@ -425,6 +444,7 @@ Result run(const Options& options)
     close_fd(in[1]);
     close_fd(out[0]);
     close_fd(err[0]);
+    close_fd(ended);
     while (!reaped && waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {}
     if (input_file_fd >= 0) {
         result.input_offset = lseek(input_file_fd, 0, SEEK_CUR);

@@ -35,6 +35,13 @@ struct Options {
     bool full_at_start = false;
     // Sink::pipe with its reader gone before the program starts.
     bool reader_gone_at_start = false;
+    // Sink::pipe made this many bytes large before the program starts (0:
+    // as a new pipe is).
+    int pipe_size = 0;
+    // Sink::pipe read only once the program has ended, as by a parent that
+    // collects the output afterwards: all of it must fit in the pipe.
+    // Result::pipe_size says how large the pipe was then.
+    bool read_after_exit = false;
     // Standard input a pipe made non-blocking, as a parent may hand it over.
     bool nonblocking_input = false;
     // The input is written only this long after the program has started.
@@ -79,6 +86,7 @@ struct Result {
     int status = 0; // as waitpid reports it
     bool timed_out = false;
     long long input_offset = -1; // Options::input_in_file: the input file's offset at the end
+    int pipe_size = -1;          // Options::read_after_exit: the pipe's size at the end
     bool ended_before_more_input = false;
 
     bool exited_with(int code) const;

@@ -400,6 +400,55 @@ INSTANTIATE_TEST_SUITE_P(Output, SpliceRefused,
                                                    "no kernel memory for the pages once"}),
                          case_name<Refusal>);
 
+// A row that the pipe took part of before it refused pages goes on from
+// exactly where it stopped: no byte twice, none lost.  The pipe is left as
+// small as a new one (its enlargement refused), 16 pages, and unread until
+// it holds the prompt and the first three rows, of four pages each, and
+// more: the fourth row's splice is cut short where the pipe is full, and
+// the next, the rest of that row, is refused (ENOMEM).
+TEST(Output, SpliceRefusedPartwayGoesOnFromWhereItStopped)
+{
+    if (windows_target || proc::refusing_splice().empty())
+        GTEST_SKIP() << "no pipe takes pages here";
+    if (!proc::on_path("strace"))
+        GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
+    if (emulated)
+        GTEST_SKIP() << "emulated: the emulator makes calls of fcntl of its own";
+    constexpr int height = 5000;
+    const temporary::Directory scratch;
+    const std::string trace = scratch / "calls.txt";
+    StreamCheck check(height, everything);
+    proc::Options options;
+    options.input = std::to_string(height) + "\n";
+    // fcntl64 on 32-bit systems.
+    options.wrapper = proc::traced(trace, "vmsplice,/^fcntl(64)?$", "vmsplice:error=ENOMEM:when=5");
+    options.wrapper.insert(options.wrapper.end(), {"-e", "inject=/^fcntl(64)?$:error=EPERM"});
+    options.read_once_holding =
+        prompt.size() + row(height, 0).size() + row(height, 1).size() + row(height, 2).size() + 1;
+    options.consume = std::ref(check);
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(check.saw_whole_drawing());
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
+
+    // The fourth splice took part of its row, or nothing here went partway.
+    const std::regex handed(R"(^vmsplice\(1, \[(.*)\], \d+, 0\) += (\d+)$)");
+    const std::regex piece(R"(iov_len=(\d+))");
+    for (const proc::TracedCall& call : proc::calls_in(trace)) {
+        if (call.name != "vmsplice" || call.nth != 4)
+            continue;
+        std::smatch got;
+        ASSERT_TRUE(std::regex_match(call.line, got, handed)) << call.line.substr(0, 300);
+        const std::string pieces = got[1];
+        std::uint64_t asked = 0;
+        for (std::sregex_iterator i(pieces.begin(), pieces.end(), piece), end; i != end; ++i)
+            asked += std::stoull((*i)[1]);
+        EXPECT_LT(std::stoull(got[2]), asked)
+            << "the fourth splice took all of its row: " << call.line.substr(0, 300);
+        return;
+    }
+    ADD_FAILURE() << "no fourth splice";
+}
+
 // Into a pipe that takes pages, rows still leave one at a time: every call
 // that hands the pipe bytes holds bytes of one row only, and ends at the
 // row's end or before it.  Seen in the program's system calls.

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -346,11 +347,18 @@ Result run(const Options& options)
     auto next_stop_or_go = std::chrono::steady_clock::now() + options.stop_every;
     bool stopped = false;
     std::string buffer(std::size_t{256} * 1024, '\0');
+    bool output_held = options.read_once_holding > 0;
     while (out[0] >= 0 || err[0] >= 0) {
         const auto now = std::chrono::steady_clock::now();
         std::array<pollfd, 4> watch{};
         nfds_t count = 0;
-        if (out[0] >= 0 && now >= output_from && !(options.read_after_exit && !reaped))
+        if (output_held) {
+            int holding = 0;
+            output_held = out[0] >= 0 && ioctl(out[0], FIONREAD, &holding) == 0 &&
+                          static_cast<std::size_t>(holding) < options.read_once_holding;
+        }
+        if (out[0] >= 0 && now >= output_from && !output_held &&
+            !(options.read_after_exit && !reaped))
             watch[count++] = {out[0], POLLIN, 0};
         if (err[0] >= 0)
             watch[count++] = {err[0], POLLIN, 0};
@@ -380,6 +388,9 @@ Result run(const Options& options)
             if (now < from)
                 wait = std::min(
                     wait, std::chrono::duration_cast<std::chrono::milliseconds>(from - now + 1ms));
+        // Nothing says when a pipe fills: it is looked at again and again.
+        if (output_held)
+            wait = std::min(wait, 1ms);
         if (stopping)
             wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   next_stop_or_go - std::chrono::steady_clock::now()),

@@ -38,6 +38,9 @@ struct Options {
     // Sink::pipe made this many bytes large before the program starts (0:
     // as a new pipe is).
     int pipe_size = 0;
+    // Sink::pipe left unread until it holds at least this many bytes, as by
+    // a reader that comes to it late (0: read from the start).
+    std::size_t read_once_holding = 0;
     // Sink::pipe read only once the program has ended, as by a parent that
     // collects the output afterwards: all of it must fit in the pipe.
     // Result::pipe_size says how large the pipe was then.

@@ -105,6 +105,49 @@ TEST(Line, WindowsHoldExactlyTheRow)
     }
 }
 
+// A line filled again is filled anew: for another height and another line
+// end, every piece and window is of the new drawing, the fixed region's
+// too, whatever the fill before left there.  The heights lie on both sides
+// of the first whose base is wider than a span, and each fill's pieces are
+// taken, so that the fixed region holds something for the next to undo.
+TEST(Line, FilledAgainHoldsTheNewDrawing)
+{
+    struct Fill {
+        int height;
+        const char* end;
+    };
+    constexpr int widest_in_a_span = static_cast<int>(line::span / 2); // base 2 * h - 1
+    const Fill fills[] = {{tall, "\r\n"},
+                          {widest_in_a_span, "\n"},
+                          {widest_in_a_span + 1, "\r\n"},
+                          {5, "\n"},
+                          {tall, "\n"},
+                          {3, "\r\n"}};
+    const auto line = std::make_unique<line::Line>();
+    for (const Fill& fill : fills) {
+        line->fill(fill.height, fill.end);
+        const std::string what = "filled again for height " + std::to_string(fill.height) +
+                                 (fill.end[1] != '\0' ? " and \\r\\n" : " and \\n");
+        for (const int r : {0, 1, fill.height / 2, fill.height - 2, fill.height - 1}) {
+            const std::int64_t spaces = fill.height - 1 - r;
+            const std::int64_t stars = 2 * std::int64_t{r} + 1;
+            const std::string expected = row(spaces, stars, fill.end);
+            std::string got;
+            for (const auto& [data, size] : pieces_of(*line, spaces, stars))
+                got.append(data, size);
+            EXPECT_TRUE(got == expected) << what << ": the pieces of row " << r << " differ";
+            if (!line::Line::fits_window(spaces, stars))
+                continue;
+            static std::string window;
+            line->write_window(spaces, stars, [](const char* data, std::size_t size) {
+                window.assign(data, size);
+                return 0;
+            });
+            EXPECT_TRUE(window == expected) << what << ": the window of row " << r << " differs";
+        }
+    }
+}
+
 // A pipe may hold the pages of pieces handed to it long before, and its
 // reader may read them while a later window is being written: no window, of
 // any width, may change their bytes while it is open.

@@ -68,7 +68,9 @@ inline ::testing::AssertionResult ended(term::Session& session, int sig)
 }
 
 // Types `line`, a height of 3 and perhaps more of its line, which is not
-// the key, and sees the program draw and then wait at its pause.
+// the key, and sees the program draw and then wait at its pause, the
+// terminal taken: a key typed before that would be echoed, and held back
+// in the terminal's line.
 inline ::testing::AssertionResult waiting_at_the_pause(term::Session& session,
                                                        const std::string& line = "3\n")
 {
@@ -77,6 +79,8 @@ inline ::testing::AssertionResult waiting_at_the_pause(term::Session& session,
         return ::testing::AssertionFailure() << "no pause: " << visible(session.screen());
     if (session.screen().find("  *\r\n ***\r\n*****\r\n" + pause_prompt) == std::string::npos)
         return ::testing::AssertionFailure() << "not the rows: " << visible(session.screen());
+    if (!session.in_key_mode(patience))
+        return ::testing::AssertionFailure() << "the terminal was not taken for a key";
     if (!session.still_running_after(300ms))
         return ::testing::AssertionFailure() << "did not wait for a key";
     return ::testing::AssertionSuccess();

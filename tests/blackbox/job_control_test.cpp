@@ -67,6 +67,8 @@ TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
         // the pause must take the terminal again, and say it waits.
         ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
             << "round " << round << ": no prompt after fg: " << visible(session.screen());
+        ASSERT_TRUE(session.in_key_mode(patience))
+            << "round " << round << ": the terminal was not taken again";
         ASSERT_TRUE(session.still_running_after(300ms)) << "round " << round;
         if (round == 1) {
             ASSERT_TRUE(stopped_by_ctrl_z(session)) << "round " << round;
@@ -108,6 +110,7 @@ TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
         if (std::string_view(then) == "fg") {
             ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
                 << visible(session.screen());
+            ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken again";
             ASSERT_TRUE(session.still_running_after(300ms));
             session.type("x");
         }

@@ -325,6 +325,10 @@ TEST_F(TerminalSettings, HangUpAtThePauseIsNoFailure)
     ASSERT_EQ(write(master, "3\n", 2), 2);
     read_until(master, screen, pause_prompt);
     ASSERT_NE(screen.find(pause_prompt), std::string::npos) << visible(screen);
+    // Hung up during the wait itself, not before it.
+    while (!term::taken_for_keys(master) && time_left() > 0)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(term::taken_for_keys(master)) << "the terminal was not taken for a key";
     close(master);
 
     std::string said;

@@ -126,7 +126,7 @@ TEST_P(NonBlockingInput, IsWaitedFor)
     }
     options.input = "3\n";
     options.nonblocking_input = true;
-    options.input_delay = 300ms;
+    options.input_once_waiting = true;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(drew(run, rows(3))) << c.what;
     EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();

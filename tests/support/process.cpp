@@ -84,6 +84,21 @@ std::size_t fill_up(int fd)
     return total;
 }
 
+// Whether the process `pid` waits, asleep, as the program does only for
+// its input or for room in its output, or has ended: the state in
+// /proc/PID/stat, after the command's name in parentheses.  (Under an
+// emulator the process may also sleep for reasons of its own, which only
+// makes a test that waits for this see less.)
+bool waiting_or_ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(") ");
+    return name_end == std::string::npos || name_end + 2 >= line.size() ||
+           std::string_view("SZX").find(line[name_end + 2]) != std::string_view::npos;
+}
+
 // SIGPIPE ignored in the tests themselves: a program that dies early must
 // not take the test down with it while its input is written.
 const bool sigpipe_ignored = [] {
@@ -322,9 +337,9 @@ Result run(const Options& options)
     std::size_t written = 0;
     bool more_to_come = !options.more_input.empty();
     bool reaped = false;
-    bool input_held = options.input_after_prompt;
+    bool input_held = options.input_after_prompt || options.input_once_waiting;
     const bool input_ends = !more_to_come && !options.input_left_open;
-    if (options.input.empty() && input_ends && !input_held && options.input_delay.count() == 0)
+    if (options.input.empty() && input_ends && !input_held && !options.input_once_waiting)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
@@ -337,27 +352,33 @@ Result run(const Options& options)
     }
 
     const auto started = std::chrono::steady_clock::now();
-    auto input_from = started + options.input_delay;
-    // A full output is left full for long enough that the program must
-    // find it so and wait.
-    const auto output_from = started + (options.full_at_start ? 300ms : 0ms);
     std::size_t filler_left = prefilled;
     const auto deadline = started + options.timeout;
     const bool stopping = options.stop_every.count() > 0;
     auto next_stop_or_go = std::chrono::steady_clock::now() + options.stop_every;
     bool stopped = false;
     std::string buffer(std::size_t{256} * 1024, '\0');
+    // Held back until the program is seen waiting, asleep: the output it
+    // found full, and the input once the prompt has come.  The output also
+    // until it holds enough.
+    bool output_until_waiting = options.full_at_start;
+    bool input_until_waiting = options.input_once_waiting;
     bool output_held = options.read_once_holding > 0;
     while (out[0] >= 0 || err[0] >= 0) {
         const auto now = std::chrono::steady_clock::now();
         std::array<pollfd, 4> watch{};
         nfds_t count = 0;
+        const bool looking = output_until_waiting || (input_until_waiting && !input_held);
+        if (looking && waiting_or_ended(pid)) {
+            output_until_waiting = false;
+            input_until_waiting = input_until_waiting && input_held;
+        }
         if (output_held) {
             int holding = 0;
             output_held = out[0] >= 0 && ioctl(out[0], FIONREAD, &holding) == 0 &&
                           static_cast<std::size_t>(holding) < options.read_once_holding;
         }
-        if (out[0] >= 0 && now >= output_from && !output_held &&
+        if (out[0] >= 0 && !output_until_waiting && !output_held &&
             !(options.read_after_exit && !reaped))
             watch[count++] = {out[0], POLLIN, 0};
         if (err[0] >= 0)
@@ -373,7 +394,7 @@ Result run(const Options& options)
             written = 0;
             more_to_come = false;
         }
-        if (in[1] >= 0 && !input_held && now >= input_from && written < pending.size())
+        if (in[1] >= 0 && !input_held && !input_until_waiting && written < pending.size())
             watch[count++] = {in[1], POLLOUT, 0};
 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
@@ -383,13 +404,12 @@ Result run(const Options& options)
             break;
         }
         auto wait = left;
-        const auto more_from = more_to_come ? started + options.more_input_after : deadline;
-        for (const auto from : {input_from, output_from, more_from})
-            if (now < from)
-                wait = std::min(
-                    wait, std::chrono::duration_cast<std::chrono::milliseconds>(from - now + 1ms));
-        // Nothing says when a pipe fills: it is looked at again and again.
-        if (output_held)
+        if (more_to_come)
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      started + options.more_input_after - now + 1ms));
+        // Nothing says when a program goes to sleep or a pipe fills: they
+        // are looked at again and again.
+        if (looking || output_held)
             wait = std::min(wait, 1ms);
         if (stopping)
             wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -30,8 +30,8 @@ struct Options {
     // Sink::pipe made non-blocking, as a parent may hand it over.
     bool nonblocking = false;
     // Sink::pipe or Sink::terminal made non-blocking and filled up before
-    // the program starts, and read only a while after: the program's first
-    // write finds no room.  What filled it is not counted as output.
+    // the program starts, and read only once the program waits for room:
+    // its first write finds none.  What filled it is not counted as output.
     bool full_at_start = false;
     // Sink::pipe with its reader gone before the program starts.
     bool reader_gone_at_start = false;
@@ -47,8 +47,9 @@ struct Options {
     bool read_after_exit = false;
     // Standard input a pipe made non-blocking, as a parent may hand it over.
     bool nonblocking_input = false;
-    // The input is written only this long after the program has started.
-    std::chrono::milliseconds input_delay{0};
+    // The input is written only once the prompt has come and the program
+    // waits for the input, asleep.
+    bool input_once_waiting = false;
     // Written once `more_input_after` has passed since the start, the input
     // held open until then; Result::ended_before_more_input says whether
     // the program was still there for it.

@@ -264,7 +264,7 @@ bool Report::killed_by(int sig) const
     return WIFSIGNALED(status) && WTERMSIG(status) == sig;
 }
 
-Session::Session(const Start& start)
+Session::Session(const Start& start) : locked_modes_(start.locked_modes)
 {
     std::vector<std::string> command = start.wrapper;
     const std::vector<std::string> program = proc::program_command();
@@ -334,12 +334,18 @@ bool Session::shows(const std::string& text, std::chrono::milliseconds limit, st
     return true;
 }
 
+bool taken_for_keys(int master, tcflag_t locked_modes)
+{
+    const tcflag_t off = ICANON | (ECHO & ~locked_modes);
+    termios now{};
+    return tcgetattr(master, &now) == 0 && (now.c_lflag & off) == 0;
+}
+
 bool Session::in_key_mode(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        termios now{};
-        if (tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0)
+        if (taken_for_keys(master_, locked_modes_))
             return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

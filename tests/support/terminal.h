@@ -64,6 +64,11 @@ struct Report {
     bool killed_by(int sig) const;
 };
 
+// Whether the terminal whose other side is `master` is as a program sets it
+// to read keys as they come: line mode and echo off, but for echo where
+// its owner locked it on (`locked_modes`).
+bool taken_for_keys(int master, tcflag_t locked_modes = 0);
+
 class Session {
 public:
     explicit Session(const Start& start = {}); // starts the program; throws when it cannot
@@ -82,8 +87,8 @@ public:
     // True once the screen shows `text` (at `from` or later), false if it
     // has not within `limit`.
     bool shows(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0);
-    // True once the terminal's line mode is off (a program has taken it to
-    // read keys as they come), false if it is not within `limit`.
+    // True once a program has taken the terminal to read keys as they
+    // come (taken_for_keys), false if it has not within `limit`.
     bool in_key_mode(std::chrono::milliseconds limit);
     // True once the program has read all that was typed (the terminal holds
     // no complete line for it), false if it has not within `limit`.  It
@@ -104,6 +109,7 @@ private:
     bool read_some(std::chrono::milliseconds limit);
 
     int master_ = -1;
+    tcflag_t locked_modes_ = 0;
     pid_t stand_in_ = -1;
     std::string screen_;
     std::size_t reported_ = 0;

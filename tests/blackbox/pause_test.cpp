@@ -259,6 +259,34 @@ TEST_F(TerminalInput, WithNoDescriptorsAKeyIsStillTakenWhole)
     EXPECT_TRUE(ended(session, 0));
 }
 
+// A key whose bytes arrive some milliseconds apart, as over ssh, a serial
+// line or a slow terminal they may: an arrow key's Escape first, and the
+// rest of it 10 ms later, well inside what the pause waits for the rest of
+// a key.  The program is still waiting when the rest comes, takes it, and
+// leaves nothing of it for the shell.  Where the test itself was held up
+// so long that the rest came late, that try says nothing, and another is
+// made.
+TEST_F(TerminalInput, AKeyWhoseBytesComeApartIsTakenWhole)
+{
+    constexpr auto apart = 10ms;    // a slow line's spread
+    constexpr auto too_late = 30ms; // the pause waits 50 ms for the rest
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        term::Session session;
+        ASSERT_TRUE(waiting_at_the_pause(session));
+        session.type("\x1b");
+        const auto escape_typed = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(apart);
+        ASSERT_TRUE(session.program_is_there()) << "the Escape alone ended the wait";
+        session.type("[A");
+        if (std::chrono::steady_clock::now() - escape_typed > too_late)
+            continue;
+        EXPECT_TRUE(ended(session, 0));
+        return;
+    }
+    ADD_FAILURE() << "in five tries the rest of the key never came within " << too_late.count()
+                  << " ms of its Escape: the machine is too busy for this test";
+}
+
 // A terminal whose owner has locked its echo on keeps it so, and says it
 // took the pause's settings all the same: the rest of them, line mode
 // among them, is still given back exactly as found.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -275,7 +276,8 @@ Session::Session(const Start& start) : locked_modes_(start.locked_modes)
         throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (stand_in_ == 0)
         stand_in(command, start);
-    if (!shows("\n", std::chrono::seconds(10)) || screen_.rfind("@job ", 0) != 0)
+    if (!shows("\n", std::chrono::seconds(10)) ||
+        std::sscanf(screen_.c_str(), "@job %d", &program_) != 1)
         throw std::runtime_error("the stand-in shell did not start the program: " + screen_);
     reported_ = screen_.find('\n') + 1;
 }
@@ -372,6 +374,18 @@ bool Session::typed_is_read(std::chrono::milliseconds limit)
 bool Session::still_running_after(std::chrono::milliseconds span)
 {
     return !shows(report_tag, span, reported_);
+}
+
+bool Session::program_is_there() const
+{
+    // The state after the command's name in parentheses: Z once it has
+    // ended, until the stand-in has seen it end; no such file after that.
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(") ");
+    return name_end != std::string::npos && name_end + 2 < line.size() &&
+           line[name_end + 2] != 'Z' && line[name_end + 2] != 'X';
 }
 
 bool Session::next_report(Report& report, std::chrono::milliseconds limit)

@@ -98,6 +98,9 @@ public:
     bool typed_is_read(std::chrono::milliseconds limit);
     // True if the stand-in has nothing new to report after `span`.
     bool still_running_after(std::chrono::milliseconds span);
+    // Whether the program is there, and has not ended, as the system says
+    // of it now.
+    bool program_is_there() const;
     // Waits for the stand-in's next report.
     bool next_report(Report& report, std::chrono::milliseconds limit);
 
@@ -111,6 +114,7 @@ private:
     int master_ = -1;
     tcflag_t locked_modes_ = 0;
     pid_t stand_in_ = -1;
+    pid_t program_ = -1;
     std::string screen_;
     std::size_t reported_ = 0;
 };

@@ -20,8 +20,11 @@
 // Which command processor runs it is ours to say, as PATH-like searches
 // start in the current directory, where anyone may have left a cmd.exe:
 // %COMSPEC% where it names an existing file by a whole path, as Windows sets
-// it, and otherwise cmd.exe in the system directory.  /d keeps the AutoRun
-// command that a user's registry may name from running at every pause.
+// it, and otherwise cmd.exe in the system directory.  That path is only the
+// program started: its command line starts with a word of its own, as the
+// path may be written with forward slashes, which a command processor
+// takes for its switches.  /d keeps the AutoRun command that a user's
+// registry may name from running at every pause.
 
 namespace {
 
@@ -64,14 +67,8 @@ Paused pause_console()
     wchar_t processor[MAX_PATH];
     if (const int error = command_processor(processor, MAX_PATH); error != 0)
         return {0, error};
-    // "processor" /d /c PAUSE, in storage of its own, which CreateProcessW
-    // may write into.
-    constexpr wchar_t arguments[] = L"\" /d /c PAUSE";
-    wchar_t line[1 + MAX_PATH + sizeof arguments / sizeof arguments[0]];
-    const std::size_t length = std::wcslen(processor);
-    line[0] = L'"';
-    std::wmemcpy(line + 1, processor, length);
-    std::wmemcpy(line + 1 + length, arguments, sizeof arguments / sizeof arguments[0]);
+    // In storage of its own, which CreateProcessW may write into.
+    wchar_t line[] = L"cmd /d /c PAUSE";
 
     STARTUPINFOW start = {};
     start.cb = sizeof start;

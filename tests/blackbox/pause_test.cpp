@@ -553,6 +553,39 @@ INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessor,
                                            Comspec{"bare-comspec", "COMSPEC a name, not a path"}),
                          case_name<Comspec>);
 
+// However COMSPEC writes the command processor's whole path, with the
+// back slashes of Windows or the forward ones it takes as well, PAUSE
+// runs: its words follow the rows, and nothing else is said.
+struct Written {
+    const char* comspec;
+    const char* what;
+};
+
+class CommandProcessorPath : public ::testing::TestWithParam<Written> {};
+
+TEST_P(CommandProcessorPath, RunsPauseHoweverItIsWritten)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    const Written& c = GetParam();
+    proc::Options options;
+    options.command = {
+        proc::program_command().front(), proc::under_test().windows_helpers + "/launch.exe",
+        std::string("comspec:") + c.comspec, windows_path(proc::under_test().program)};
+    options.input = "2\n";
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(drew(run, rows(2))) << c.what << ": the pause's words must follow the rows";
+    EXPECT_EQ(run.err, "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pause, CommandProcessorPath,
+    ::testing::Values(Written{"C:\\windows\\system32\\cmd.exe", "back slashes"},
+                      Written{"C:/windows/system32/cmd.exe", "forward slashes"},
+                      Written{"C:\\windows\\system32/cmd.exe", "a forward slash last"}),
+    case_name<Written>);
+
 // Started with no console and its handles on files, as a script runner, a
 // scheduler or a service starts it, the program hands PAUSE those files:
 // its words are in the output, and it ends at the input's end, with no

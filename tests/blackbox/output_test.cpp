@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -305,26 +305,40 @@ bool pipe_can_be(int size)
 }
 
 // The most anyone may make a pipe, raised to `size` for as long as this
-// lives, where it must be and can be (by root), and put back as it was.
+// lives, where it must be and can be (by root), and then put back as it
+// was.  Suites that run side by side take turns: each holds a lock on the
+// setting meanwhile, so that none puts it back while another needs it.
 class PipeMaxSize {
 public:
-    explicit PipeMaxSize(int size)
+    explicit PipeMaxSize(int size) : fd_(open(path, O_RDWR | O_CLOEXEC))
     {
-        std::ifstream(path_) >> before_;
-        if (before_ > 0 && before_ < size && !(std::ofstream(path_) << size))
-            before_ = 0;
+        if (fd_ < 0)
+            fd_ = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 || flock(fd_, LOCK_EX) != 0)
+            return;
+        char text[32] = {};
+        if (pread(fd_, text, sizeof text - 1, 0) <= 0)
+            return;
+        const std::string before = text;
+        const std::string wanted = std::to_string(size) + "\n";
+        if (std::stoll(before) < size &&
+            pwrite(fd_, wanted.data(), wanted.size(), 0) == static_cast<ssize_t>(wanted.size()))
+            before_ = before;
     }
     ~PipeMaxSize()
     {
-        if (before_ > 0)
-            std::ofstream(path_) << before_;
+        if (!before_.empty())
+            static_cast<void>(pwrite(fd_, before_.data(), before_.size(), 0));
+        if (fd_ >= 0)
+            close(fd_); // and the lock with it
     }
     PipeMaxSize(const PipeMaxSize&) = delete;
     PipeMaxSize& operator=(const PipeMaxSize&) = delete;
 
 private:
-    const char* path_ = "/proc/sys/fs/pipe-max-size";
-    int before_ = 0;
+    static constexpr const char* path = "/proc/sys/fs/pipe-max-size";
+    int fd_;
+    std::string before_; // what to put back, if it was raised
 };
 
 // A pipe its owner made larger than the program would make it keeps its

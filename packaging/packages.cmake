@@ -40,22 +40,25 @@ else()
     set(CPACK_PACKAGE_CONTACT "triangle developers <triangle@example.org>"
         CACHE STRING "Maintainer of the Debian package, and the changelog's author")
 
-    # The manual page and the changelog are installed compressed, as Debian
-    # wants them, wherever there is a gzip to do it.
+    # The manual page and the changelog, with the project's version, are
+    # installed compressed, as Debian wants them, wherever there is a gzip
+    # to do it.  (The page's date is its own, in its source, so that every
+    # build of it is the same.)
+    configure_file(docs/triangle.1.in packaging/triangle.1 @ONLY)
     configure_file(packaging/changelog.in packaging/changelog @ONLY)
     find_program(TRIANGLE_GZIP gzip)
     if(TRIANGLE_GZIP)
         add_custom_command(OUTPUT triangle.1.gz changelog.gz
-            COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/triangle.1 triangle.1
-            COMMAND ${CMAKE_COMMAND} -E copy packaging/changelog changelog
+            COMMAND ${CMAKE_COMMAND} -E copy packaging/triangle.1 packaging/changelog .
             COMMAND ${TRIANGLE_GZIP} -9nf triangle.1 changelog
-            DEPENDS docs/triangle.1 ${PROJECT_BINARY_DIR}/packaging/changelog
+            DEPENDS ${PROJECT_BINARY_DIR}/packaging/triangle.1
+                ${PROJECT_BINARY_DIR}/packaging/changelog
             COMMENT "Compressing the manual page and the changelog")
         add_custom_target(compressed_docs ALL DEPENDS triangle.1.gz changelog.gz)
         set(manual_page ${PROJECT_BINARY_DIR}/triangle.1.gz)
         set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
     else()
-        set(manual_page docs/triangle.1)
+        set(manual_page ${PROJECT_BINARY_DIR}/packaging/triangle.1)
         set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
     endif()
     install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

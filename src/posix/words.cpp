@@ -11,7 +11,7 @@ bool is_help(const char* word)
     return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
 }
 
-const char help_text[] = "Usage: triangle [--help | --version]\n"
+const char help_text[] = "Usage: triangle [-h | --help | --version]\n"
                          "\n"
                          "Asks for a height, reads one integer from standard input, and draws a\n"
                          "centred triangle of asterisks that many rows high on standard output.\n"

@@ -12,7 +12,7 @@ bool is_help(const char* word)
            std::strcmp(word, "/?") == 0;
 }
 
-const char help_text[] = "Usage: triangle [/? | --help | --version]\r\n"
+const char help_text[] = "Usage: triangle [/? | -h | --help | --version]\r\n"
                          "\r\n"
                          "Asks for a height, reads one integer from standard input, and draws a\r\n"
                          "centred triangle of asterisks that many rows high on standard output.\r\n"

@@ -1,18 +1,18 @@
 # Installs the build tree BUILD_DIR into PREFIX and checks what a user and a
 # package get: the program, stripped when STRIPPED, needing no shared library
-# when STATIC, and drawing; the manual page, compressed with GZIP when it was
-# given; and the copyright file and changelog.
+# when STATIC, and drawing; the manual page of VERSION, compressed with GZIP
+# when it was given; and the copyright file and changelog.
 #
 # cmake --install lists what it installed in the build tree's
-# install_manifest.txt, the list a user's uninstall reads: the one the
-# user's own install wrote is put back as it was, or none left where there
-# was none.
+# install_manifest.txt: the one the user's own install wrote is put back as
+# it was, or none left where there was none.  It is moved aside, not
+# copied, as one that `sudo cmake --install` wrote cannot be written over.
 file(REMOVE_RECURSE "${PREFIX}")
 set(manifest "${BUILD_DIR}/install_manifest.txt")
 set(users_manifest "${PREFIX}-users-manifest.txt")
 file(REMOVE "${users_manifest}")
 if(EXISTS "${manifest}")
-    file(COPY_FILE "${manifest}" "${users_manifest}")
+    file(RENAME "${manifest}" "${users_manifest}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
     RESULT_VARIABLE failed OUTPUT_QUIET)
@@ -70,4 +70,10 @@ else()
 endif()
 if(NOT page MATCHES "^\\.TH TRIANGLE 1")
     message(FATAL_ERROR "the manual page does not start with its title line")
+endif()
+# The page's version, and the zip it names, are the project's.
+string(REPLACE "." "\\." version "${VERSION}")
+if(NOT page MATCHES "^[^\n]*\"triangle ${version}\"" OR
+    NOT page MATCHES "triangle\\\\-${version}\\\\-win32\\.zip")
+    message(FATAL_ERROR "the manual page is not of version ${VERSION}")
 endif()

@@ -16,8 +16,8 @@ using expect::operator<<;
 
 // What the help says differs from one system to another: how it is asked
 // for, what the pause is there, and where to read more.
-const std::string usage = windows_target ? "Usage: triangle [/? | --help | --version]\n"
-                                         : "Usage: triangle [--help | --version]\n";
+const std::string usage = windows_target ? "Usage: triangle [/? | -h | --help | --version]\n"
+                                         : "Usage: triangle [-h | --help | --version]\n";
 const char* const said_of_the_pause = windows_target
                                           ? "always ends with PAUSE"
                                           : "When both are one terminal it then waits for a key";

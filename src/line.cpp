@@ -24,13 +24,12 @@ int Line::write_window(std::int64_t spaces, std::int64_t stars,
                        int (*write)(const char*, std::size_t))
 {
     char* const end = spaces_end() + stars;
-    const char under[2] = {end[0], end[1]};
-    end[0] = end_[0];
-    end[1] = end_size_ == 2 ? end_[1] : under[1];
+    char under[line_end_most];
+    std::memcpy(under, end, end_size_);
+    std::memcpy(end, end_, end_size_);
     const int result =
         write(spaces_end() - spaces, static_cast<std::size_t>(spaces + stars) + end_size_);
-    end[0] = under[0];
-    end[1] = under[1];
+    std::memcpy(end, under, end_size_);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -69,7 +71,8 @@ private:
 class Line {
 public:
     // Fills the line for the rows of a triangle `height` rows high, each to
-    // end in `end`: "\n", or "\r\n".  A line filled again starts anew.
+    // end in `end`, of line_end_most bytes at the most.  A line filled
+    // again starts anew.
     void fill(int height, const char* end);
 
     // The line end's length.
@@ -98,10 +101,10 @@ private:
     // The row region: a span of spaces, ending where a span of asterisks
     // begins, and room after those for a line end.  The spaces never
     // change; they serve the pieces too.
-    alignas(smallest_page) char row_region_[2 * span + 2];
+    alignas(smallest_page) char row_region_[2 * span + line_end_most];
     // The fixed region: a span of asterisks and the line end after it.
-    alignas(smallest_page) char fixed_region_[span + 2];
-    char end_[2];
+    alignas(smallest_page) char fixed_region_[span + line_end_most];
+    char end_[line_end_most];
     std::size_t end_size_;
     std::size_t stars_needed_;
     bool fixed_filled_;

@@ -32,9 +32,9 @@ int answer(const Request& request)
     case Request::help:
         return printed(write_out(help_text, help_size));
     case Request::version: {
-        // One write: the name, the longest line end ("\r\n") and a null.
+        // One write: the name, the line end and a null.
         static const char name[] = "triangle " TRIANGLE_VERSION;
-        char text[sizeof name + 2];
+        char text[sizeof name + line_end_most];
         std::memcpy(text, name, sizeof name - 1);
         std::strcpy(text + sizeof name - 1, line_end);
         return printed(write_out(text, std::strlen(text)));

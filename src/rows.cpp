@@ -14,7 +14,7 @@ constexpr std::int64_t pages_from = 4096; // measured, not a page size
 
 // One call is handed 64 MiB at the most: a batch of pieces, each a span and
 // a line end at most.  A call of 2 GiB or more fails on a 32-bit system.
-static_assert(Rows::batch_size * (line::span + 2) < std::size_t{1} << 31,
+static_assert(Rows::batch_size * (line::span + line_end_most) < std::size_t{1} << 31,
               "a call takes the whole batch");
 
 } // namespace

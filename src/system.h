@@ -77,8 +77,10 @@ Paused pause_console();
 // The words that differ from one system to another.
 
 // How this system's text lines end: "\n", or "\r\n".  Every line the
-// program writes ends so, the rows too.
+// program writes ends so, the rows too.  No longer than line_end_most,
+// which each system's words check.
 extern const char line_end[];
+constexpr std::size_t line_end_most = 2; // "\r\n"
 
 // What failed when the pause fails (Paused::failure): on POSIX, giving the
 // terminal back its settings; on Windows, starting PAUSE.

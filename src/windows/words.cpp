@@ -3,6 +3,7 @@
 #include <cstring>
 
 const char line_end[] = "\r\n";
+static_assert(sizeof line_end - 1 <= line_end_most, "the line holds the line end");
 
 const char pause_failure[] = "cannot run PAUSE";
 

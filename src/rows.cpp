@@ -26,7 +26,7 @@ void Rows::start(int height)
     pieces_per_call_ = std::min(gather_most(), batch_size);
     handing_pages_ =
         line::widest(height) + static_cast<std::int64_t>(line_.end_size()) >= pages_from &&
-        output_takes_pages();
+        ready_output_for_pages();
 }
 
 int Rows::write(std::int64_t spaces, std::int64_t stars)

@@ -51,10 +51,13 @@ int gather_most();
 int write_out_gathered(Piece*& piece, int& count);
 
 // Handing standard output the pages of the program's memory instead of
-// copies of them, where the system can: a pipe, on Linux.
+// copies of them, where the system can: a pipe, on Linux.  A system that
+// cannot says so with no_pages.cpp.
 
-// Whether standard output takes pages; asked once, it gets ready for them.
-bool output_takes_pages();
+// Gets standard output ready to be handed pages, where it takes them (a
+// pipe is enlarged, to hold many); returns whether it takes them.  Once,
+// before the first pages.
+bool ready_output_for_pages();
 
 // As write_out_gathered, but standard output is handed the pieces' pages,
 // which must never change afterwards.  Or pages_refused: it takes no pages

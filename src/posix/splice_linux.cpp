@@ -27,7 +27,7 @@ bool cannot_splice(int error)
 
 } // namespace
 
-bool output_takes_pages()
+bool ready_output_for_pages()
 {
     struct stat out = {};
     if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode))

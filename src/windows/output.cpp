@@ -79,14 +79,3 @@ int write_out_gathered(Piece*& piece, int& count)
             return error;
     return 0;
 }
-
-// Nor can a pipe here be handed our pages.
-bool output_takes_pages()
-{
-    return false;
-}
-
-int hand_out_pages(Piece*&, int&)
-{
-    return pages_refused;
-}

@@ -79,7 +79,7 @@ int write_out_gathered(Piece*& piece, int& count)
     return stand_in::keep(stand_in::Call::gather, piece, count);
 }
 
-bool output_takes_pages()
+bool ready_output_for_pages()
 {
     return output.takes_pages;
 }

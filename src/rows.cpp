@@ -14,7 +14,7 @@ constexpr std::int64_t pages_from = 4096; // measured, not a page size
 
 // One call is handed 64 MiB at the most: a batch of pieces, each a span and
 // a line end at most.  A call of 2 GiB or more fails on a 32-bit system.
-static_assert(Rows::batch_size * (line::span + line_end_most) < std::size_t{1} << 31,
+static_assert(most_pieces * (line::span + line_end_most) < std::size_t{1} << 31,
               "a call takes the whole batch");
 
 } // namespace
@@ -23,7 +23,7 @@ void Rows::start(int height)
 {
     line_.fill(height, line_end);
     // A system that takes fewer than the batch says so.
-    pieces_per_call_ = std::min(gather_most(), batch_size);
+    pieces_per_call_ = std::min(gather_most(), most_pieces);
     handing_pages_ =
         line::widest(height) + static_cast<std::int64_t>(line_.end_size()) >= pages_from &&
         ready_output_for_pages();

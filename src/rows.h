@@ -29,9 +29,6 @@ public:
     // written.
     int write(std::int64_t spaces, std::int64_t stars);
 
-    // The most pieces one call is handed.
-    static constexpr int batch_size = 1024; // what Linux takes (its IOV_MAX)
-
 private:
     // How a batch of pieces went: all out, or failed with `error`; or
     // refused before any of it went, by an output that will take no page of
@@ -47,7 +44,7 @@ private:
     line::Line line_;
     // Static with the rows, as the line is: on a stack the batch would take
     // more than some filters are given.
-    Piece batch_[batch_size];
+    Piece batch_[most_pieces];
     int pieces_per_call_;
     bool handing_pages_;
 };

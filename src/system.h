@@ -41,7 +41,10 @@ struct Piece {
     std::size_t size;
 };
 
-// The most pieces one gather takes on this system.
+// The most pieces any call is handed: as many as Linux's writev takes.
+constexpr int most_pieces = 1024; // Linux's IOV_MAX
+
+// The most pieces one gather takes on this system, if fewer.
 int gather_most();
 
 // Writes the `count` pieces at `piece`, in order, as write_out writes, in

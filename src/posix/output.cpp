@@ -10,16 +10,14 @@ namespace {
 
 // The fewest pieces writev takes on any POSIX system (the least IOV_MAX).
 constexpr long least_iov_max = 16; // POSIX's _XOPEN_IOV_MAX
-// The most pieces one call is handed here: as many as Linux takes (its
-// IOV_MAX), and as the rows' batch holds (rows.h).
-constexpr long most_pieces = 1024; // Linux's IOV_MAX
 
 ssize_t write_or_writev(int fd, const iovec* piece, int count)
 {
     return count == 1 ? write(fd, piece->iov_base, piece->iov_len) : writev(fd, piece, count);
 }
 
-// The loop itself, on the pieces as the calls take them.
+// The one loop, on the pieces as the calls take them.  Nearly every call
+// takes all it is given at once; the loop sees to the rest of a short one.
 int write_vectors(WriteCall call, int fd, iovec*& piece, int& count)
 {
     for (;;) {
@@ -42,19 +40,11 @@ int write_vectors(WriteCall call, int fd, iovec*& piece, int& count)
     }
 }
 
+// One piece, by write.
 int write_to(int fd, const char* data, std::size_t size)
 {
-    // Nearly every write takes all it is given at once: that costs no more
-    // than the call.  The loop sees to the rest of a short one.
-    const ssize_t n = retried(fd, Ready::to_write, [&] { return write(fd, data, size); });
-    if (n == static_cast<ssize_t>(size))
-        return 0;
-    if (n < 0)
-        return errno;
-    if (n == 0)
-        return EIO;
-    iovec rest{const_cast<char*>(data) + n, size - static_cast<std::size_t>(n)};
-    iovec* piece = &rest;
+    iovec whole{const_cast<char*>(data), size};
+    iovec* piece = &whole;
     int count = 1;
     return write_vectors(write_or_writev, fd, piece, count);
 }
@@ -89,7 +79,8 @@ void write_err(const char* data, std::size_t size)
 
 int gather_most()
 {
-    return static_cast<int>(std::clamp(sysconf(_SC_IOV_MAX), least_iov_max, most_pieces));
+    return static_cast<int>(
+        std::clamp(sysconf(_SC_IOV_MAX), least_iov_max, static_cast<long>(most_pieces)));
 }
 
 int write_out_gathered(Piece*& piece, int& count)

@@ -5,8 +5,8 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
-// The POSIX writer's one loop, for every call that hands standard output
-// several pieces at once: writev, or a call that hands a pipe our pages
+// The POSIX writer: one loop for every call that hands standard output
+// bytes, write and writev, or a call that hands a pipe our pages
 // (splice_linux.cpp).
 
 // A call that takes pieces as writev does.

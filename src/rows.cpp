@@ -31,52 +31,42 @@ void Rows::start(int height)
 
 int Rows::write(std::int64_t spaces, std::int64_t stars)
 {
-    if (handing_pages_ &&
-        spaces + stars + static_cast<std::int64_t>(line_.end_size()) >= pages_from) {
-        const Sent sent = write_by_pieces(spaces, stars, true);
-        if (!sent.refused)
-            return sent.error;
-    }
-    if (line::Line::fits_window(spaces, stars))
+    const bool worth_pages =
+        spaces + stars + static_cast<std::int64_t>(line_.end_size()) >= pages_from;
+    if (line::Line::fits_window(spaces, stars) && !(handing_pages_ && worth_pages))
         return line_.write_window(spaces, stars, write_out);
-    return write_by_pieces(spaces, stars, false).error;
+    return write_by_pieces(spaces, stars);
 }
 
 // Writes the first `count` pieces of the batch: their pages handed over
-// while the output takes them and `pages` asks for it, or else gathered.
-// `row_begins`: the batch is the row's first, so that if the output refuses
-// pages at once nothing of the row has gone yet.
-Rows::Sent Rows::write_batch(int count, bool pages, bool row_begins)
+// while the output takes them, or else gathered.  (A row handed by its
+// pieces while pages are not is one too long for a window.)
+int Rows::write_batch(int count)
 {
     Piece* piece = batch_;
-    if (pages && handing_pages_) {
+    if (handing_pages_) {
         const int error = hand_out_pages(piece, count);
         if (error != pages_refused)
-            return {error};
-        // This row, or what is left of it, and every row after are written.
+            return error;
+        // What is left of this row, and every row after, are written.
         handing_pages_ = false;
-        if (row_begins && piece == batch_)
-            return {0, true};
     }
-    return {write_out_gathered(piece, count)};
+    return write_out_gathered(piece, count);
 }
 
-Rows::Sent Rows::write_by_pieces(std::int64_t spaces, std::int64_t stars, bool pages)
+int Rows::write_by_pieces(std::int64_t spaces, std::int64_t stars)
 {
     line::Pieces pieces = line_.pieces(spaces, stars);
     const char* data = nullptr;
     std::size_t size = 0;
     int count = 0;
-    bool row_begins = true;
     while (pieces.next(data, size)) {
         if (count == pieces_per_call_) {
-            if (const Sent sent = write_batch(count, pages, row_begins);
-                sent.error != 0 || sent.refused)
-                return sent;
+            if (const int error = write_batch(count); error != 0)
+                return error;
             count = 0;
-            row_begins = false;
         }
         batch_[count++] = Piece{data, size};
     }
-    return write_batch(count, pages, row_begins);
+    return write_batch(count);
 }

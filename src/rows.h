@@ -13,8 +13,9 @@
 // - its pieces, by a gather, for a row longer than a window;
 // - its pieces' pages, where standard output takes them (a pipe, on
 //   Linux), for a row long enough to be worth it: then the reader's copy out
-//   of the pipe is the only copy.  Where the output refuses them, that row
-//   and every row after go as the others go.
+//   of the pipe is the only copy.  Where the output refuses them, what is
+//   left of that row is gathered, and every row after goes as the others
+//   go.
 //
 // A call carries bytes of one row only.
 class Rows {
@@ -30,16 +31,8 @@ public:
     int write(std::int64_t spaces, std::int64_t stars);
 
 private:
-    // How a batch of pieces went: all out, or failed with `error`; or
-    // refused before any of it went, by an output that will take no page of
-    // any row.
-    struct Sent {
-        int error = 0;
-        bool refused = false;
-    };
-
-    Sent write_batch(int count, bool pages, bool row_begins);
-    Sent write_by_pieces(std::int64_t spaces, std::int64_t stars, bool pages);
+    int write_batch(int count);
+    int write_by_pieces(std::int64_t spaces, std::int64_t stars);
 
     line::Line line_;
     // Static with the rows, as the line is: on a stack the batch would take

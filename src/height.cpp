@@ -2,10 +2,10 @@
 
 #include "system.h"
 
-#include <charconv>
+#include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <system_error>
+#include <cstdint>
 
 namespace {
 
@@ -33,11 +33,10 @@ int read_height()
     enum class At { space, sign, digits };
     At at = At::space;
     bool negative = false;
-    // A sign and the significant digits, without leading zeros: one more
-    // than int's ten is already out of range, and says so to from_chars.
-    char number[1 + 11];
-    std::size_t length = 1;
-    bool too_long = false;
+    // The digits' value, held at the farthest end of int's range once past
+    // it, where more digits change nothing.
+    constexpr std::int64_t farthest = -std::int64_t{INT_MIN}; // INT_MAX + 1
+    std::int64_t magnitude = 0;
 
     for (bool ended = false; !ended;) {
         const std::size_t got = read_input(bytes, read_size);
@@ -58,10 +57,7 @@ int read_height()
             if (!is_digit(byte))
                 break;
             at = At::digits;
-            if (length == sizeof number)
-                too_long = true;
-            else if (byte != '0' || length > 1)
-                number[length++] = static_cast<char>(byte);
+            magnitude = std::min(magnitude * 10 + (byte - '0'), farthest);
         }
         ended = i < got;
         if (ended)
@@ -70,16 +66,6 @@ int read_height()
 
     if (at != At::digits)
         return 0;
-    if (length == 1)
-        number[length++] = '0';
-    const char* first = number + 1;
-    if (negative) {
-        number[0] = '-';
-        first = number;
-    }
-    int height = 0;
-    const std::from_chars_result read = std::from_chars(first, number + length, height);
-    if (too_long || read.ec == std::errc::result_out_of_range)
-        return negative ? INT_MIN : INT_MAX;
-    return height;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
 }

@@ -1,6 +1,6 @@
 #include "system.h"
 
-#include "key_reading.h"
+#include "keys.h"
 #include "retry.h"
 #include "signals.h"
 
@@ -176,6 +176,27 @@ bool wait_for_foreground()
     }
 }
 
+// One byte from the terminal, waiting at most `wait_ms` for it.
+bool next_byte(unsigned char& byte, int wait_ms)
+{
+    if (!wait_until_ready(STDIN_FILENO, Ready::to_read, wait_ms))
+        return false;
+    return retried(
+               STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, &byte, 1); },
+               wait_ms) == 1;
+}
+
+// Reads the rest of the key whose first byte, `byte`, has been read, so
+// that none of it is left for whoever reads next.
+void read_rest_of_key(unsigned char byte)
+{
+    // The rest of a key arrives at once: this only covers a slow line, and
+    // keeps a lone Escape from waiting for ever.
+    constexpr int soon_ms = 50; // far above a key's spread, far below a person's pace
+    Key key;
+    while (key.wants_more(byte) && next_byte(byte, soon_ms)) {}
+}
+
 enum class Wait { key, again, cannot };
 
 // Reads one key whole from the terminal taken.  Our signals are let
@@ -275,7 +296,7 @@ Paused pause_console()
     if (!one_terminal())
         return {};
 
-    const bool hears_continue = signals::hear_continue();
+    signals::hear_continue();
     int error = 0;
     int settings_error = 0;
     bool prompted = false;
@@ -286,7 +307,7 @@ Paused pause_console()
         // no continue can be heard, every new wait says it waits.  Written
         // with the terminal as found, so that a signal the write raises
         // cannot leave it changed.
-        if (!prompted || signals::continued() || !hears_continue) {
+        if (!prompted || signals::continued() || !signals::continue_is_heard()) {
             signals::forget_continue();
             const int failed = write_to_terminal(prompt, sizeof prompt - 1);
             error = error != 0 ? error : failed;

@@ -68,40 +68,34 @@ bool ignored_or_blocked_at_start(int sig, const sigset_t& start_mask)
     return action.sa_handler == SIG_IGN || sigismember(&start_mask, sig) == 1;
 }
 
-// Static, as a stack must not need room for one action per signal.
-struct Held {
-    bool given_our_handler[NSIG];
-    struct sigaction action_before[NSIG];
-};
-Held held;
+// The signals held, each given our handler; and the actions they had
+// before, static, as a stack must not need room for one per signal.
+sigset_t held;
+struct sigaction action_before[NSIG];
 
 bool continue_heard = false;
 struct sigaction continue_before;
 
-void take(int sig, const sigset_t& start_mask, sigset_t& blocked)
+void take(int sig, const sigset_t& start_mask)
 {
-    if (sig <= 0 || sig >= NSIG || ignored_or_blocked_at_start(sig, start_mask))
-        return;
-    held.given_our_handler[sig] = true;
-    sigaddset(&blocked, sig);
+    if (sig > 0 && sig < NSIG && !ignored_or_blocked_at_start(sig, start_mask))
+        sigaddset(&held, sig);
 }
 
 } // namespace
 
 void hold(const sigset_t& start_mask)
 {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (bool& given : held.given_our_handler)
-        given = false;
+    sigemptyset(&held);
     for (const int sig : ending_signals)
-        take(sig, start_mask, blocked);
+        take(sig, start_mask);
     for (const int sig : stopping_signals)
-        take(sig, start_mask, blocked);
+        take(sig, start_mask);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-        take(sig, start_mask, blocked);
+        take(sig, start_mask);
 #endif
+    sigset_t blocked = held;
     if (continue_heard)
         sigaddset(&blocked, SIGCONT);                             // its handler is ours throughout
     static_cast<void>(sigprocmask(SIG_BLOCK, &blocked, nullptr)); // cannot fail
@@ -111,13 +105,13 @@ void hold(const sigset_t& start_mask)
     noted_signal = 0;
     const struct sigaction note = noting_action();
     for (int sig = 1; sig < NSIG; ++sig)
-        if (held.given_our_handler[sig])
-            held.given_our_handler[sig] = sigaction(sig, &note, &held.action_before[sig]) == 0;
+        if (holds(sig) && sigaction(sig, &note, &action_before[sig]) != 0)
+            sigdelset(&held, sig);
 }
 
 bool holds(int sig)
 {
-    return sig > 0 && sig < NSIG && held.given_our_handler[sig];
+    return sig > 0 && sig < NSIG && sigismember(&held, sig) == 1;
 }
 
 int noted()
@@ -128,11 +122,11 @@ int noted()
 void release()
 {
     for (int sig = 1; sig < NSIG; ++sig)
-        if (held.given_our_handler[sig]) // cannot fail: it was taken from there
-            static_cast<void>(sigaction(sig, &held.action_before[sig], nullptr));
+        if (holds(sig)) // cannot fail: it was taken from there
+            static_cast<void>(sigaction(sig, &action_before[sig], nullptr));
 }
 
-bool hear_continue()
+void hear_continue()
 {
     sigset_t start_mask;
     static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &start_mask)); // cannot fail
@@ -141,7 +135,6 @@ bool hear_continue()
         const struct sigaction note = noting_action();
         continue_heard = sigaction(SIGCONT, &note, &continue_before) == 0;
     }
-    return continue_heard;
 }
 
 void stop_hearing_continue()

@@ -31,18 +31,16 @@ int noted();
 // any, is still to be raised: it acts once the start mask is set again.
 void release();
 
-// Hears SIGCONT from now on, unless it was ignored or blocked at start;
-// returns whether it is heard.  No SA_RESTART, so that a call interrupted
-// by being continued returns.
-bool hear_continue();
+// Hears SIGCONT from now on, unless it was ignored or blocked at start
+// (continue_is_heard says).  No SA_RESTART, so that a call interrupted by
+// being continued returns.
+void hear_continue();
 void stop_hearing_continue();
+bool continue_is_heard();
 
 // Whether SIGCONT came since forget_continue().
 bool continued();
 void forget_continue();
-
-// Whether SIGCONT is heard at all (hear_continue).
-bool continue_is_heard();
 
 // While the signals are held: whether SIGCONT came since they were, and
 // waits, blocked, to be heard at the release.  False where it is not heard.

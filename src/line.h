@@ -26,9 +26,9 @@ namespace line {
 // The most spaces, and the most asterisks, one window or one piece holds:
 // a row of up to 65536 of each goes in one call (every row of a triangle up
 // to 32768 rows high), and a longer one in pieces few enough that their
-// calls cost nothing beside the bytes, while the line stays at 192 KiB of
+// calls cost nothing beside the bytes, while the line stays at 200 KiB of
 // zeros until a drawing touches it.
-constexpr std::size_t span = std::size_t{64} * 1024; // a 32768-row triangle's base
+constexpr std::size_t span = std::size_t{64} * 1024; // the widest row of 32768 rows fits
 
 // Each region starts on a page of its own where pages are 4096 bytes, the
 // smallest Linux uses, so that a piece spans as few pages as it can.  Where
@@ -65,7 +65,7 @@ private:
     std::int64_t stars_;
 };
 
-// The line of one drawing, and its two regions.  Its 192 KiB are more than
+// The line of one drawing, and its two regions.  Its 200 KiB are more than
 // a stack may hold: keep it in static storage, where it is zeros, and costs
 // memory only where a drawing touches it.
 class Line {

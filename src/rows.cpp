@@ -12,8 +12,9 @@ namespace {
 // KiB a row of it lies within part of a page, and is handed over as well.
 constexpr std::int64_t pages_from = 4096; // measured, not a page size
 
-// One call is handed 64 MiB at the most: a batch of pieces, each a span and
-// a line end at most.  A call of 2 GiB or more fails on a 32-bit system.
+// One call is handed a little over 64 MiB at the most: a batch of pieces,
+// each a span and a line end at most.  A call of 2 GiB or more fails on a
+// 32-bit system.
 static_assert(most_pieces * (line::span + line_end_most) < std::size_t{1} << 31,
               "a call takes the whole batch");
 

@@ -501,6 +501,17 @@ std::string windows_path(const std::string& path)
     return windows;
 }
 
+// The command that starts the program as the helper does (launch.cpp) in
+// each of the ways `how` names.
+std::vector<std::string> launched(const std::vector<std::string>& how)
+{
+    std::vector<std::string> command{proc::program_command().front(),
+                                     proc::under_test().windows_helpers + "/launch.exe"};
+    command.insert(command.end(), how.begin(), how.end());
+    command.push_back(windows_path(proc::under_test().program));
+    return command;
+}
+
 // The command processor that runs PAUSE is never one found in the current
 // directory: there, with COMSPEC unset or naming no whole path, a cmd.exe
 // someone left does not run, and the pause still shows.  A helper sets
@@ -537,8 +548,7 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
     ASSERT_EQ(std::remove(mark.c_str()), 0) << "the probe left no mark: it cannot tell";
 
     proc::Options options;
-    options.command = {launcher, helpers + "/launch.exe", c.how,
-                       windows_path(proc::under_test().program)};
+    options.command = launched({c.how});
     options.directory = directory;
     options.input = "2\n";
     const proc::Result run = proc::run(options);
@@ -569,9 +579,7 @@ TEST_P(CommandProcessorPath, RunsPauseHoweverItIsWritten)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
     const Written& c = GetParam();
     proc::Options options;
-    options.command = {
-        proc::program_command().front(), proc::under_test().windows_helpers + "/launch.exe",
-        std::string("comspec:") + c.comspec, windows_path(proc::under_test().program)};
+    options.command = launched({std::string("comspec:") + c.comspec});
     options.input = "2\n";
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
@@ -600,10 +608,7 @@ TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
     std::ofstream(in, std::ios::binary) << "2\n";
 
     proc::Options options;
-    options.command = {proc::program_command().front(),
-                       proc::under_test().windows_helpers + "/launch.exe",
-                       "detached:" + windows_path(in) + ":" + windows_path(out),
-                       windows_path(proc::under_test().program)};
+    options.command = launched({"detached:" + windows_path(in) + ":" + windows_path(out)});
     proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     std::ifstream written(out, std::ios::binary);
@@ -625,11 +630,9 @@ TEST(Pause, CommandProcessorOfAProgramWithoutAConsoleGetsAHiddenOne)
     std::ofstream(in, std::ios::binary) << "2\n";
 
     proc::Options options;
-    options.command = {
-        proc::program_command().front(), proc::under_test().windows_helpers + "/launch.exe",
-        "comspec:" + windows_path(proc::under_test().windows_helpers + "/probe_cmd.exe"),
-        "detached:" + windows_path(in) + ":" + windows_path(out),
-        windows_path(proc::under_test().program)};
+    options.command =
+        launched({"comspec:" + windows_path(proc::under_test().windows_helpers + "/probe_cmd.exe"),
+                  "detached:" + windows_path(in) + ":" + windows_path(out)});
     options.directory = scratch.path();
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
@@ -645,9 +648,7 @@ TEST(Pause, CommandProcessorThatCannotStartIsSaid)
     if (!windows_target)
         GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
     proc::Options options;
-    options.command = {proc::program_command().front(),
-                       proc::under_test().windows_helpers + "/launch.exe",
-                       "comspec:C:\\windows\\win.ini", windows_path(proc::under_test().program)};
+    options.command = launched({"comspec:C:\\windows\\win.ini"});
     options.input = "2\n";
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();

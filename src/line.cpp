@@ -24,12 +24,15 @@ int Line::write_window(std::int64_t spaces, std::int64_t stars,
                        int (*write)(const char*, std::size_t))
 {
     char* const end = spaces_end() + stars;
+    // Copies of a known size, and a loop over a byte or two, which need no
+    // call of memcpy: three such calls cost a row into /dev/null about 3% more.
     char under[line_end_most];
-    std::memcpy(under, end, end_size_);
-    std::memcpy(end, end_, end_size_);
+    std::memcpy(under, end, line_end_most);
+    for (std::size_t i = 0; i < end_size_; ++i)
+        end[i] = end_[i];
     const int result =
         write(spaces_end() - spaces, static_cast<std::size_t>(spaces + stars) + end_size_);
-    std::memcpy(end, under, end_size_);
+    std::memcpy(end, under, line_end_most);
     return result;
 }
 

@@ -16,28 +16,39 @@ ssize_t write_or_writev(int fd, const iovec* piece, int count)
     return count == 1 ? write(fd, piece->iov_base, piece->iov_len) : writev(fd, piece, count);
 }
 
-// The one loop, on the pieces as the calls take them.  Nearly every call
-// takes all it is given at once; the loop sees to the rest of a short one.
-int write_vectors(WriteCall call, int fd, iovec*& piece, int& count)
+// The one loop, on the pieces as `call`, which takes them as writev does,
+// takes them.  Nearly every call takes all it is given at once; the loop
+// sees to the rest of a short one.  Made for each call and inlined where it
+// is used, so that the usual write, of one piece, costs little more than
+// the call: called, it cost a row into /dev/null about 2% more.
+template <class Call>
+[[gnu::always_inline]] inline int write_vectors(Call call, int fd, iovec*& piece, int& count)
 {
+    // The loop's own, written back once it ends.
+    iovec* at = piece;
+    int left = count;
+    int error = 0;
     for (;;) {
-        for (; count > 0 && piece->iov_len == 0; ++piece)
-            --count;
-        if (count == 0)
-            return 0;
-        const ssize_t n = retried(fd, Ready::to_write, [&] { return call(fd, piece, count); });
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
+        for (; left > 0 && at->iov_len == 0; ++at)
+            --left;
+        if (left == 0)
+            break;
+        const ssize_t n = retried(fd, Ready::to_write, [&] { return call(fd, at, left); });
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
         auto done = static_cast<std::size_t>(n);
-        for (; count > 0 && done >= piece->iov_len; ++piece, --count)
-            done -= piece->iov_len;
-        if (count > 0) {
-            piece->iov_base = static_cast<char*>(piece->iov_base) + done;
-            piece->iov_len -= done;
+        for (; left > 0 && done >= at->iov_len; ++at, --left)
+            done -= at->iov_len;
+        if (left > 0) {
+            at->iov_base = static_cast<char*>(at->iov_base) + done;
+            at->iov_len -= done;
         }
     }
+    piece = at;
+    count = left;
+    return error;
 }
 
 // One piece, by write.
@@ -46,7 +57,9 @@ int write_to(int fd, const char* data, std::size_t size)
     iovec whole{const_cast<char*>(data), size};
     iovec* piece = &whole;
     int count = 1;
-    return write_vectors(write_or_writev, fd, piece, count);
+    return write_vectors(
+        [](int to, const iovec* one, int) { return write(to, one->iov_base, one->iov_len); }, fd,
+        piece, count);
 }
 
 } // namespace

@@ -339,7 +339,7 @@ Result run(const Options& options)
     bool reaped = false;
     bool input_held = options.input_after_prompt || options.input_once_waiting;
     const bool input_ends = !more_to_come && !options.input_left_open;
-    if (options.input.empty() && input_ends && !input_held && !options.input_once_waiting)
+    if (options.input.empty() && input_ends && !input_held)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
@@ -371,7 +371,8 @@ Result run(const Options& options)
         const bool looking = output_until_waiting || (input_until_waiting && !input_held);
         if (looking && waiting_or_ended(pid)) {
             output_until_waiting = false;
-            input_until_waiting = input_until_waiting && input_held;
+            if (!input_held)
+                input_until_waiting = false;
         }
         if (output_held) {
             int holding = 0;

@@ -396,6 +396,10 @@ std::string seen_on(std::string_view screen)
         } else if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == ']') {
             while (i < screen.size() && screen[i] != '\a')
                 ++i;
+        } else if (c == '\x1b') {
+            // A sequence of two bytes, or, at the end, one whose rest has
+            // not come yet: it shows nothing.
+            ++i;
         } else if (c != '\r') {
             seen += c;
         }

@@ -85,18 +85,13 @@ std::size_t fill_up(int fd)
 }
 
 // Whether the process `pid` waits, asleep, as the program does only for
-// its input or for room in its output, or has ended: the state in
-// /proc/PID/stat, after the command's name in parentheses.  (Under an
-// emulator the process may also sleep for reasons of its own, which only
-// makes a test that waits for this see less.)
+// its input or for room in its output, or has ended.  (Under an emulator
+// the process may also sleep for reasons of its own, which only makes a
+// test that waits for this see less.)
 bool waiting_or_ended(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t name_end = line.rfind(") ");
-    return name_end == std::string::npos || name_end + 2 >= line.size() ||
-           std::string_view("SZX").find(line[name_end + 2]) != std::string_view::npos;
+    const char state = state_of(pid);
+    return state == '\0' || state == 'S' || state == 'Z' || state == 'X';
 }
 
 // SIGPIPE ignored in the tests themselves: a program that dies early must
@@ -217,6 +212,16 @@ std::vector<TracedCall> calls_in(const std::string& trace)
         calls.push_back({std::move(name), nth, std::move(line)});
     }
     return calls;
+}
+
+char state_of(pid_t pid)
+{
+    // In /proc/PID/stat, after the command's name in parentheses.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(") ");
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '\0' : line[name_end + 2];
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& command)

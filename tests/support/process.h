@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace proc {
@@ -128,6 +129,10 @@ std::vector<std::string> with_no_descriptors();
 
 // Whether a program of that name is on the PATH.
 bool on_path(const std::string& name);
+
+// The state of the process `pid`, as the system says it now (S asleep, Z
+// ended but not yet waited for, and so on), or '\0' once it is gone.
+char state_of(pid_t pid);
 
 // How strace stands to the program it starts: as its parent, so that the
 // trace is complete once the tracer has ended; or, for job control, as a

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -378,14 +377,9 @@ bool Session::still_running_after(std::chrono::milliseconds span)
 
 bool Session::program_is_there() const
 {
-    // The state after the command's name in parentheses: Z once it has
-    // ended, until the stand-in has seen it end; no such file after that.
-    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t name_end = line.rfind(") ");
-    return name_end != std::string::npos && name_end + 2 < line.size() &&
-           line[name_end + 2] != 'Z' && line[name_end + 2] != 'X';
+    // Z once it has ended, until the stand-in has seen it end.
+    const char state = proc::state_of(program_);
+    return state != '\0' && state != 'Z' && state != 'X';
 }
 
 bool Session::next_report(Report& report, std::chrono::milliseconds limit)

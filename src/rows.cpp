@@ -32,9 +32,10 @@ void Rows::start(int height)
 
 int Rows::write(std::int64_t spaces, std::int64_t stars)
 {
-    const bool worth_pages =
+    const bool by_pages =
+        handing_pages_ &&
         spaces + stars + static_cast<std::int64_t>(line_.end_size()) >= pages_from;
-    if (line::Line::fits_window(spaces, stars) && !(handing_pages_ && worth_pages))
+    if (line::Line::fits_window(spaces, stars) && !by_pages)
         return line_.write_window(spaces, stars, write_out);
     return write_by_pieces(spaces, stars);
 }

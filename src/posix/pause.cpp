@@ -4,6 +4,7 @@
 #include "retry.h"
 #include "signals.h"
 
+#include <fcntl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -176,58 +177,76 @@ bool wait_for_foreground()
     }
 }
 
-// One byte from the terminal, waiting at most `wait_ms` for it.
-bool next_byte(unsigned char& byte, int wait_ms)
+// The terminal opened anew for reading keys, non-blocking and ours alone:
+// standard input's open file is shared with the shell and whoever else
+// reads the terminal, whose reads would fail too were it made non-blocking.
+// So a key that another reader takes between the wait and the read leaves
+// the read nothing at once; a read that waited for the next key would wait
+// with our signals held, deaf to Ctrl-C and Ctrl-Z, the terminal taken.
+// Where it cannot be opened (no descriptor left, no /dev/tty), or lies
+// beyond what select watches, standard input serves, and such a key is
+// waited for.
+int open_keys()
 {
-    if (!wait_until_ready(STDIN_FILENO, Ready::to_read, wait_ms))
+    const int keys = open("/dev/tty", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (keys >= FD_SETSIZE) {
+        static_cast<void>(close(keys));
+        return STDIN_FILENO;
+    }
+    return keys >= 0 ? keys : STDIN_FILENO;
+}
+
+// One byte from the terminal, waiting at most `wait_ms` for it.
+bool next_byte(int keys, unsigned char& byte, int wait_ms)
+{
+    if (!wait_until_ready(keys, Ready::to_read, wait_ms))
         return false;
     return retried(
-               STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, &byte, 1); },
-               wait_ms) == 1;
+               keys, Ready::to_read, [&] { return read(keys, &byte, 1); }, wait_ms) == 1;
 }
 
 // Reads the rest of the key whose first byte, `byte`, has been read, so
 // that none of it is left for whoever reads next.
-void read_rest_of_key(unsigned char byte)
+void read_rest_of_key(int keys, unsigned char byte)
 {
     // The rest of a key arrives at once: this only covers a slow line, and
     // keeps a lone Escape from waiting for ever.
     constexpr int soon_ms = 50; // far above a key's spread, far below a person's pace
     Key key;
-    while (key.wants_more(byte) && next_byte(byte, soon_ms)) {}
+    while (key.wants_more(byte) && next_byte(keys, byte, soon_ms)) {}
 }
 
 enum class Wait { key, again, cannot };
 
-// Reads one key whole from the terminal taken.  Our signals are let
-// through only inside pselect, which waits for the first byte, so a signal
-// is either noted before it or stays pending until it: none is missed.
-// Again: a signal was noted, or we were continued after a stop that could
-// not be caught (whoever stopped us may have changed the terminal
-// meanwhile).  Cannot: the terminal has gone.
-Wait read_key(const sigset_t& waiting_mask)
+// Reads one key whole from the terminal taken, from `keys`.  Our signals
+// are let through only inside pselect, which waits for the first byte, so
+// a signal is either noted before it or stays pending until it: none is
+// missed.  Again: a signal was noted, or we were continued after a stop
+// that could not be caught (whoever stopped us may have changed the
+// terminal meanwhile).  Cannot: the terminal has gone.
+Wait read_key(int keys, const sigset_t& waiting_mask)
 {
     for (;;) {
         if (signals::noted() != 0 || signals::continued())
             return Wait::again;
         fd_set ready;
         FD_ZERO(&ready);
-        FD_SET(STDIN_FILENO, &ready);
-        const int n = pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &waiting_mask);
+        FD_SET(keys, &ready);
+        const int n = pselect(keys + 1, &ready, nullptr, nullptr, nullptr, &waiting_mask);
         if (n < 0 && errno == EINTR)
             continue;
         // A byte someone else took first leaves nothing to read: then back to
         // the wait, where our signals are heard, not a wait of retried's.
         unsigned char byte = 0;
-        const ssize_t got = n < 0 ? -1
-                                  : retried(
-                                        STDIN_FILENO, Ready::to_read,
-                                        [&] { return read(STDIN_FILENO, &byte, 1); }, 0);
+        const ssize_t got =
+            n < 0 ? -1
+                  : retried(
+                        keys, Ready::to_read, [&] { return read(keys, &byte, 1); }, 0);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (got != 1)
             return Wait::cannot;
-        read_rest_of_key(byte);
+        read_rest_of_key(keys, byte);
         return Wait::key;
     }
 }
@@ -240,7 +259,7 @@ Wait read_key(const sigset_t& waiting_mask)
 // default action: it ends the program here, or stops it until it is
 // continued, and the wait is to be started again then.  A failure to give
 // the terminal back ends the pause: `settings_error` says why.
-Wait wait_for_key(int& settings_error)
+Wait wait_for_key(int keys, int& settings_error)
 {
     sigset_t start_mask;
     static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &start_mask)); // cannot fail
@@ -249,7 +268,7 @@ Wait wait_for_key(int& settings_error)
     Wait wait = Wait::again;
     if (!signals::continued() && in_foreground()) {
         if (take_terminal(settings_error)) {
-            wait = read_key(start_mask);
+            wait = read_key(keys, start_mask);
             settings_error = give_back_terminal();
         } else if (errno != EINTR) {
             wait = Wait::cannot;
@@ -296,6 +315,7 @@ Paused pause_console()
     if (!one_terminal())
         return {};
 
+    const int keys = open_keys();
     signals::hear_continue();
     int error = 0;
     int settings_error = 0;
@@ -313,11 +333,13 @@ Paused pause_console()
             error = error != 0 ? error : failed;
             prompted = true;
         }
-        if (wait_for_key(settings_error) != Wait::again)
+        if (wait_for_key(keys, settings_error) != Wait::again)
             break;
     }
 
     signals::stop_hearing_continue();
+    if (keys != STDIN_FILENO)
+        static_cast<void>(close(keys));
     if (prompted) {
         const int failed = write_to_terminal(line_end, std::strlen(line_end));
         error = error != 0 ? error : failed;

@@ -7,7 +7,7 @@ bool wait_until_ready(int fd, Ready ready, int wait_ms)
     // select, not poll: poll refuses to watch more descriptors than the
     // limit on open files, which a sandbox may set to 0, and a wait that
     // cannot be made would have to be taken for "never ready".  select
-    // has no such limit, and the standard descriptors lie well inside an
+    // has no such limit, and the descriptors it is handed lie inside an
     // fd_set.  Where select counts down what is left of the wait (Linux)
     // a signal does not start the wait anew.
     timeval limit{wait_ms / 1000, static_cast<suseconds_t>(wait_ms % 1000) * 1000};

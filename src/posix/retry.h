@@ -20,7 +20,7 @@
 // What a call waits for its descriptor to be ready for.
 enum class Ready { to_read, to_write };
 
-// Waits until `fd`, one of the standard descriptors, is ready, for at most
+// Waits until `fd`, which lies inside an fd_set, is ready, for at most
 // `wait_ms` milliseconds as above; false if it is not ready by then.
 bool wait_until_ready(int fd, Ready ready, int wait_ms = -1);
 

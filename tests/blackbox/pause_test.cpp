@@ -287,6 +287,77 @@ TEST_F(TerminalInput, AKeyWhoseBytesComeApartIsTakenWhole)
                   << " ms of its Escape: the machine is too busy for this test";
 }
 
+// A key, or the rest of one, that another reader of the terminal takes
+// between the pause's wait for it and its read, as a job beside the
+// program or a script reading the terminal may: the read finds nothing
+// and waits no longer.  A key gone sends the pause back to its wait, where
+// Ctrl-C is heard and ends the program at once; the rest of a key gone
+// leaves the key what came of it.  Either way the terminal is as found.
+// The read is found in a first run and held up by strace in the next, long
+// enough for the test, as the other reader, to take the bytes first.  What
+// the test took the program could not have read: a try in which the test
+// was too slow for that says nothing, and another is made.
+struct Taken {
+    const char* typed;
+    const char* taken; // what the other reader takes: the read held up reads it first
+    const char* then;  // typed after that
+    int sig;           // what ends the program then, or 0
+    const char* what;
+};
+
+class TakenByAnotherReader : public AtATerminal<::testing::TestWithParam<Taken>> {};
+
+TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
+{
+    const Taken& c = GetParam();
+    if (!proc::on_path("strace"))
+        GTEST_SKIP() << "strace is needed to hold up the read of the key";
+    if (emulated)
+        GTEST_SKIP() << "emulated: the calls strace sees are the emulator's own";
+    const temporary::Directory scratch;
+    const std::string trace = scratch / "calls.txt";
+    const std::string first_read = std::string(", \"") + std::string(c.taken, 1) + "\", 1)";
+    int held_read = 0;
+    {
+        term::Start start;
+        start.wrapper = proc::traced(trace, "read");
+        term::Session session(start);
+        ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+        session.type(c.typed);
+        ASSERT_TRUE(ended(session, 0)) << c.what;
+        for (const proc::TracedCall& call : proc::calls_in(trace))
+            if (held_read == 0 && call.line.find(first_read) != std::string::npos)
+                held_read = call.nth;
+    }
+    ASSERT_GT(held_read, 0) << c.what << ": its read was not seen";
+
+    constexpr auto held_up = 3s; // many times what the test takes to take the bytes
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        term::Start start;
+        start.wrapper = proc::traced(
+            "/dev/null", "read",
+            "read:delay_enter=" + std::to_string(std::chrono::microseconds(held_up).count()) +
+                ":when=" + std::to_string(held_read),
+            proc::Tracer::grandchild);
+        term::Session session(start);
+        ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+        session.type(c.typed);
+        if (session.take_typed_while_held(held_up) != c.taken)
+            continue;
+        session.type(c.then);
+        EXPECT_TRUE(ended(session, c.sig)) << c.what;
+        return;
+    }
+    ADD_FAILURE() << c.what << ": in three tries the test never took the bytes before the "
+                  << "program: the machine is too busy for this test";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pause, TakenByAnotherReader,
+    ::testing::Values(Taken{"x", "x", "\x03", SIGINT, "a key taken, then Ctrl-C"},
+                      Taken{"\x1b[A", "[A", "", 0, "the rest of an arrow key taken"}),
+    case_name<Taken>);
+
 // A terminal whose owner has locked its echo on keeps it so, and says it
 // took the pause's settings all the same: the rest of them, line mode
 // among them, is still given back exactly as found.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace term {
@@ -380,6 +381,31 @@ bool Session::program_is_there() const
     // Z once it has ended, until the stand-in has seen it end.
     const char state = proc::state_of(program_);
     return state != '\0' && state != 'Z' && state != 'X';
+}
+
+std::string Session::take_typed_while_held(std::chrono::milliseconds limit)
+{
+    // A reader of its own, on the terminal's other side, as a job beside the
+    // program or a script that reads the terminal would be.
+    const int slave = open(ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0)
+        return "";
+    std::string taken;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (taken.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (proc::state_of(program_) != 't') {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        char some[64];
+        const ssize_t n = read(slave, some, sizeof some);
+        if (n > 0)
+            taken.assign(some, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EAGAIN)
+            break;
+    }
+    close(slave);
+    return taken;
 }
 
 bool Session::next_report(Report& report, std::chrono::milliseconds limit)

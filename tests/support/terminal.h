@@ -101,6 +101,12 @@ public:
     // Whether the program is there, and has not ended, as the system says
     // of it now.
     bool program_is_there() const;
+    // As a second reader of the terminal: takes what was typed and is still
+    // unread, once the program is held by its tracer (as in a call that the
+    // tracer holds up), and returns it; "" if that has not come within
+    // `limit`.  The program must be the tracer's grandchild, so that the
+    // job is the program itself.
+    std::string take_typed_while_held(std::chrono::milliseconds limit);
     // Waits for the stand-in's next report.
     bool next_report(Report& report, std::chrono::milliseconds limit);
 

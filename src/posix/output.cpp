@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -16,11 +18,36 @@ ssize_t write_or_writev(int fd, const iovec* piece, int count)
     return count == 1 ? write(fd, piece->iov_base, piece->iov_len) : writev(fd, piece, count);
 }
 
+// Hands `call` the first `count` pieces at `piece`, but no more than `most`
+// bytes of them: the last piece handed is cut short for the call, if need
+// be, and whole again after it.
+template <class Call>
+ssize_t call_at_most(Call call, int fd, iovec* piece, int count, std::size_t most)
+{
+    int whole = 0;
+    std::size_t bytes = 0;
+    for (; whole < count && piece[whole].iov_len <= most - bytes; ++whole)
+        bytes += piece[whole].iov_len;
+    if (whole == count || bytes == most)
+        return call(fd, piece, whole);
+    const std::size_t length = piece[whole].iov_len;
+    piece[whole].iov_len = most - bytes;
+    const ssize_t n = call(fd, piece, whole + 1);
+    piece[whole].iov_len = length;
+    return n;
+}
+
 // The one loop, on the pieces as `call`, which takes them as writev does,
 // takes them.  Nearly every call takes all it is given at once; the loop
 // sees to the rest of a short one.  Made for each call and inlined where it
 // is used, so that the usual write, of one piece, costs little more than
 // the call: called, it cost a row into /dev/null about 2% more.
+//
+// A socket that keeps each call apart as one message (a datagram or
+// seqpacket socket) refuses a call larger than its send buffer as a whole,
+// EMSGSIZE, and sends none of it: then the same bytes go on in calls of
+// half that size, and half again, until it takes them.  Every other
+// output is handed all there is, each call.
 template <class Call>
 [[gnu::always_inline]] inline int write_vectors(Call call, int fd, iovec*& piece, int& count)
 {
@@ -28,12 +55,24 @@ template <class Call>
     iovec* at = piece;
     int left = count;
     int error = 0;
+    std::size_t most = SIZE_MAX; // bytes one call carries
     for (;;) {
         for (; left > 0 && at->iov_len == 0; ++at)
             --left;
         if (left == 0)
             break;
-        const ssize_t n = retried(fd, Ready::to_write, [&] { return call(fd, at, left); });
+        const ssize_t n = retried(fd, Ready::to_write, [&] {
+            return most == SIZE_MAX ? call(fd, at, left) : call_at_most(call, fd, at, left, most);
+        });
+        if (n < 0 && errno == EMSGSIZE) {
+            std::size_t asked = 0;
+            for (int i = 0; i < left && asked < most; ++i)
+                asked += at[i].iov_len;
+            most = std::min(asked, most) / 2;
+            if (most > 0)
+                continue;
+            errno = EMSGSIZE;
+        }
         if (n <= 0) {
             error = n < 0 ? errno : EIO;
             break;

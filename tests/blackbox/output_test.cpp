@@ -127,6 +127,55 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"99999999999\n", INT_MAX, 1U << 20, Into::pipe, "far past the range of int"}),
     case_name<Stream>);
 
+// A socket that keeps each write apart as one message, a seqpacket or a
+// datagram socket, takes no message larger than its send buffer: a row
+// longer than that still arrives whole and in order, in messages it takes.
+// At height 300,000 every row is longer than a new socket's buffer, about
+// 208 KiB, and the first rows show it; once the reader has gone, the
+// program ends as at any reader gone.  A buffer made small takes the rows
+// of height 5000 in several messages each, the whole drawing.
+struct Messages {
+    proc::Sink sink;
+    int send_buffer; // 0: as a new socket's
+    int height;
+    std::uint64_t stop_after;
+    const char* what;
+};
+
+class MessageSockets : public ::testing::TestWithParam<Messages> {};
+
+TEST_P(MessageSockets, TakeRowsLongerThanOneMessage)
+{
+    const Messages& c = GetParam();
+    if (windows_target)
+        GTEST_SKIP() << "Windows: the rows go one way only";
+    StreamCheck check(c.height, c.stop_after);
+    proc::Options options;
+    options.sink = c.sink;
+    options.send_buffer = c.send_buffer;
+    options.input = std::to_string(c.height) + "\n";
+    options.consume = std::ref(check);
+    options.timeout = 300s;
+    const proc::Result run = proc::run(options);
+    if (c.stop_after == everything) {
+        EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
+        EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+        return;
+    }
+    EXPECT_EQ(check.failure(), "") << c.what;
+    EXPECT_GE(check.bytes_seen(), c.stop_after) << c.what << ": " << run.describe();
+    EXPECT_FALSE(run.timed_out) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, MessageSockets,
+    ::testing::Values(
+        Messages{proc::Sink::records, 0, 300000, 8U << 20, "seqpacket, rows past its buffer"},
+        Messages{proc::Sink::datagrams, 0, 300000, 8U << 20, "datagrams, rows past its buffer"},
+        Messages{proc::Sink::records, 4096, 5000, everything, "seqpacket, a small buffer"},
+        Messages{proc::Sink::datagrams, 4096, 5000, everything, "datagrams, a small buffer"}),
+    case_name<Messages>);
+
 // A job stopped while it draws, and continued, as Ctrl-Z and fg or a job
 // controller do: a stop makes a write under way return early, with part of
 // its row written, and the rest must follow.  The rows are long enough, and

@@ -270,14 +270,20 @@ Result run(const Options& options)
         break;
     }
     case Sink::records:
-    case Sink::socket:
-        if (socketpair(AF_UNIX,
-                       (options.sink == Sink::records ? SOCK_SEQPACKET : SOCK_STREAM) |
-                           SOCK_CLOEXEC,
-                       0, out.data()) != 0)
+    case Sink::datagrams:
+    case Sink::socket: {
+        const int type = options.sink == Sink::records     ? SOCK_SEQPACKET
+                         : options.sink == Sink::datagrams ? SOCK_DGRAM
+                                                           : SOCK_STREAM;
+        if (socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, out.data()) != 0)
             fail("socketpair");
         program_out = out[1];
+        if (options.send_buffer > 0 &&
+            setsockopt(program_out, SOL_SOCKET, SO_SNDBUF, &options.send_buffer,
+                       sizeof options.send_buffer) != 0)
+            fail("SO_SNDBUF");
         break;
+    }
     case Sink::dev_full:
         program_out = open("/dev/full", O_WRONLY | O_CLOEXEC);
         if (program_out < 0)
@@ -348,9 +354,10 @@ Result run(const Options& options)
         close_fd(in[1]);
     if (in[1] >= 0)
         fcntl(in[1], F_SETFL, O_NONBLOCK);
-    // Readable once the program has ended, for an output read only then.
+    // Readable once the program has ended, for an output read only then,
+    // and for a datagram socket, which has no end of its own to read.
     int ended = -1;
-    if (options.read_after_exit) {
+    if (options.read_after_exit || options.sink == Sink::datagrams) {
         ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         if (ended < 0)
             fail("pidfd_open");
@@ -437,6 +444,9 @@ Result run(const Options& options)
                 reaped = waitpid(pid, &result.status, 0) == pid;
                 if (reaped && out[0] >= 0)
                     result.pipe_size = fcntl(out[0], F_GETPIPE_SZ);
+                // What the program sent is still read, and then the end.
+                if (reaped && out[0] >= 0 && options.sink == Sink::datagrams)
+                    shutdown(out[0], SHUT_RD);
                 close_fd(ended);
                 continue;
             }
@@ -471,7 +481,7 @@ Result run(const Options& options)
                     close_fd(out[0]);
             } else {
                 result.out.append(chunk);
-                if (options.sink == Sink::records)
+                if (options.sink == Sink::records || options.sink == Sink::datagrams)
                     result.records.emplace_back(chunk);
             }
         }

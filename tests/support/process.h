@@ -15,12 +15,13 @@ namespace proc {
 
 // Where the program's standard output goes.
 enum class Sink {
-    pipe,     // a pipe read by the test
-    records,  // a socket that keeps every write apart, one record each
-    socket,   // a stream socket read by the test: not a pipe
-    dev_full, // /dev/full: every write fails with ENOSPC
-    closed,   // no descriptor 1 at all
-    terminal, // a pseudo-terminal read by the test, its output passed as it is
+    pipe,      // a pipe read by the test
+    records,   // a socket that keeps every write apart, one record each
+    datagrams, // a datagram socket, read by the test: each write one datagram
+    socket,    // a stream socket read by the test: not a pipe
+    dev_full,  // /dev/full: every write fails with ENOSPC
+    closed,    // no descriptor 1 at all
+    terminal,  // a pseudo-terminal read by the test, its output passed as it is
 };
 
 struct Options {
@@ -36,6 +37,10 @@ struct Options {
     bool full_at_start = false;
     // Sink::pipe with its reader gone before the program starts.
     bool reader_gone_at_start = false;
+    // Sink::records or Sink::datagrams: the program's end given a send
+    // buffer this small (SO_SNDBUF) before it starts, which also bounds the
+    // largest message it takes (0: as a new socket's).
+    int send_buffer = 0;
     // Sink::pipe made this many bytes large before the program starts (0:
     // as a new pipe is).
     int pipe_size = 0;
@@ -86,7 +91,7 @@ struct Options {
 
 struct Result {
     std::string out;                  // all of standard output (not with consume)
-    std::vector<std::string> records; // Sink::records: one string per write
+    std::vector<std::string> records; // Sink::records or Sink::datagrams: one string per message
     std::string err;
     int status = 0; // as waitpid reports it
     bool timed_out = false;

@@ -1,9 +1,14 @@
 #include "signals.h"
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 
 namespace signals {
 namespace {
+
+// As many signals as a signal set holds, the most any system numbers.
+constexpr int most_signals = CHAR_BIT * sizeof(sigset_t);
 
 // The signals whose default action ends the program, and can be caught;
 // and those whose default action stops it.  The real-time signals, which
@@ -68,17 +73,29 @@ bool ignored_or_blocked_at_start(int sig, const sigset_t& start_mask)
     return action.sa_handler == SIG_IGN || sigismember(&start_mask, sig) == 1;
 }
 
+// Every signal is numbered below this: NSIG, or past the real-time
+// signals where a system numbers them beyond it (FreeBSD: NSIG 32,
+// SIGRTMAX 126).  SIGRTMAX may be known only at run time.
+int signals_end()
+{
+    int end = NSIG;
+#ifdef SIGRTMAX
+    end = std::max(end, SIGRTMAX + 1);
+#endif
+    return std::min(end, most_signals);
+}
+
 // The signals held, each given our handler; and the actions they had
 // before, static, as a stack must not need room for one per signal.
 sigset_t held;
-struct sigaction action_before[NSIG];
+struct sigaction action_before[most_signals];
 
 bool continue_heard = false;
 struct sigaction continue_before;
 
 void take(int sig, const sigset_t& start_mask)
 {
-    if (sig > 0 && sig < NSIG && !ignored_or_blocked_at_start(sig, start_mask))
+    if (sig > 0 && sig < signals_end() && !ignored_or_blocked_at_start(sig, start_mask))
         sigaddset(&held, sig);
 }
 
@@ -104,14 +121,14 @@ void hold(const sigset_t& start_mask)
     // for itself, stays blocked: it acts by its own action at the release.
     noted_signal = 0;
     const struct sigaction note = noting_action();
-    for (int sig = 1; sig < NSIG; ++sig)
+    for (int sig = 1, end = signals_end(); sig < end; ++sig)
         if (holds(sig) && sigaction(sig, &note, &action_before[sig]) != 0)
             sigdelset(&held, sig);
 }
 
 bool holds(int sig)
 {
-    return sig > 0 && sig < NSIG && sigismember(&held, sig) == 1;
+    return sig > 0 && sig < signals_end() && sigismember(&held, sig) == 1;
 }
 
 int noted()
@@ -121,7 +138,7 @@ int noted()
 
 void release()
 {
-    for (int sig = 1; sig < NSIG; ++sig)
+    for (int sig = 1, end = signals_end(); sig < end; ++sig)
         if (holds(sig)) // cannot fail: it was taken from there
             static_cast<void>(sigaction(sig, &action_before[sig], nullptr));
 }

@@ -178,7 +178,7 @@ class PauseSignals : public AtATerminal<::testing::TestWithParam<Ending>> {};
 TEST_P(PauseSignals, EndTheProgramByThatSignal)
 {
     const Ending& c = GetParam();
-    if (emulated && c.sig == SIGQUIT)
+    if (emulated && (c.sig == SIGQUIT || c.sig == SIGSEGV))
         GTEST_SKIP() << "emulated: the emulator says on the terminal that the program dumped core";
     term::Session session;
     ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pause, PauseSignals,
     ::testing::Values(Ending{"\x03", SIGINT, "Ctrl-C"}, Ending{"\x1c", SIGQUIT, "Ctrl-backslash"},
                       Ending{nullptr, SIGTERM, "SIGTERM"}, Ending{nullptr, SIGHUP, "SIGHUP"},
-                      Ending{nullptr, SIGUSR1, "SIGUSR1"}, Ending{nullptr, SIGALRM, "SIGALRM"}),
+                      Ending{nullptr, SIGUSR1, "SIGUSR1"}, Ending{nullptr, SIGALRM, "SIGALRM"},
+                      Ending{nullptr, SIGSEGV, "SIGSEGV sent by kill"},
+                      Ending{nullptr, SIGRTMAX, "the last real-time signal"}),
     case_name<Ending>);
 
 // A signal the program was started with ignored stays so: its key does

@@ -57,19 +57,27 @@ class JobControl : public AtATerminal<::testing::Test> {};
     return waiting ? stopped_by_ctrl_z(session) : waiting;
 }
 
+// Brings the stopped program back with fg, and sees it say again that it
+// waits, take the terminal again, and wait: the shell may have put its own
+// settings back while the job was stopped.
+::testing::AssertionResult back_at_the_pause(term::Session& session)
+{
+    session.command("fg");
+    if (!session.shows(pause_prompt, patience, session.reported_up_to()))
+        return ::testing::AssertionFailure() << "no prompt after fg: " << visible(session.screen());
+    if (!session.in_key_mode(patience))
+        return ::testing::AssertionFailure() << "the terminal was not taken again";
+    if (!session.still_running_after(300ms))
+        return ::testing::AssertionFailure() << "the wait ended";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
 {
     term::Session session;
     ASSERT_TRUE(stopped_at_the_pause(session));
     for (int round = 1; round <= 2; ++round) {
-        session.command("fg");
-        // The shell puts its own settings back while the job is stopped:
-        // the pause must take the terminal again, and say it waits.
-        ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
-            << "round " << round << ": no prompt after fg: " << visible(session.screen());
-        ASSERT_TRUE(session.in_key_mode(patience))
-            << "round " << round << ": the terminal was not taken again";
-        ASSERT_TRUE(session.still_running_after(300ms)) << "round " << round;
+        ASSERT_TRUE(back_at_the_pause(session)) << "round " << round;
         if (round == 1) {
             ASSERT_TRUE(stopped_by_ctrl_z(session)) << "round " << round;
         }
@@ -344,11 +352,7 @@ TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
         EXPECT_TRUE(report.settings_kept) << c.what << ": stopped with the terminal changed";
     }
 
-    session.command("fg");
-    ASSERT_TRUE(session.shows(pause_prompt, patience, session.reported_up_to()))
-        << c.what << ": no prompt after fg: " << visible(session.screen());
-    ASSERT_TRUE(session.in_key_mode(patience)) << c.what << ": the terminal was not taken again";
-    ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
+    ASSERT_TRUE(back_at_the_pause(session)) << c.what;
     session.type("x");
     EXPECT_TRUE(ended(session, 0)) << c.what;
 }
@@ -360,5 +364,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"", SIGSTOP, false, "SIGSTOP under a shell that puts its settings back"},
                       Stop{"", SIGSTOP, true, "SIGSTOP under a shell that leaves the settings"}),
     case_name<Stop>);
+
+// A continue the program cannot hear, as it was started with SIGCONT
+// ignored or blocked: stopped by Ctrl-Z at the pause and brought back by
+// fg, it cannot tell that it was continued, and yet it says again that it
+// waits, takes the terminal again, and ends at a key.
+struct Unheard {
+    int ignored;
+    int blocked;
+    const char* what;
+};
+
+class ContinueNotHeard : public AtATerminal<::testing::TestWithParam<Unheard>> {};
+
+TEST_P(ContinueNotHeard, TheWaitGoesOnAfterFg)
+{
+    const Unheard& c = GetParam();
+    term::Start start;
+    start.ignored = c.ignored;
+    start.blocked = c.blocked;
+    term::Session session(start);
+    ASSERT_TRUE(stopped_at_the_pause(session)) << c.what;
+    ASSERT_TRUE(back_at_the_pause(session)) << c.what;
+    session.type("x");
+    EXPECT_TRUE(ended(session, 0)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, ContinueNotHeard,
+                         ::testing::Values(Unheard{SIGCONT, 0, "SIGCONT ignored at start"},
+                                           Unheard{0, SIGCONT, "SIGCONT blocked at start"}),
+                         case_name<Unheard>);
 
 } // namespace

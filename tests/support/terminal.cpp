@@ -69,6 +69,12 @@ int unread_input()
         std::signal(sig, SIG_DFL);
     if (start.ignored != 0)
         std::signal(start.ignored, SIG_IGN);
+    if (start.blocked != 0) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, start.blocked);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    }
     const rlimit no_core{0, 0}; // SIGQUIT leaves nothing behind
     setrlimit(RLIMIT_CORE, &no_core);
     if (out >= 0)

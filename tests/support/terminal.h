@@ -23,6 +23,7 @@ struct Start {
     // (TIOCSLCKTRMIOS; only root may lock them).
     tcflag_t locked_modes = 0;
     int ignored = 0; // a signal the program is started with ignored
+    int blocked = 0; // a signal the program is started with blocked
     // Standard output a pipe whose reader has gone once the height's prompt
     // came through it, instead of the terminal.  The stand-in says
     // "@reader-gone" when it has closed its end.

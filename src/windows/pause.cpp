@@ -76,6 +76,17 @@ Paused pause_console()
     start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // Started with no standard input at all, as by a program that handed us
+    // only an output, PAUSE would wait for a key from the console, which
+    // may be a hidden one that nobody can press a key at.  With no input
+    // there is nobody to wait for: it is handed NUL, whose end it returns at.
+    HANDLE no_input = INVALID_HANDLE_VALUE;
+    if (start.hStdInput == nullptr || start.hStdInput == INVALID_HANDLE_VALUE) {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        no_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               OPEN_EXISTING, 0, nullptr);
+        start.hStdInput = no_input;
+    }
     // A console's code page is had only with a console, hidden or not.
     const DWORD console = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
     PROCESS_INFORMATION child = {};
@@ -84,6 +95,8 @@ Paused pause_console()
         return {0, errno_of(GetLastError())}; // a COMSPEC that is no program, say
     // Its status is its own; the handles go with us when we end.
     static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));
+    if (no_input != INVALID_HANDLE_VALUE)
+        static_cast<void>(CloseHandle(no_input));
     static_cast<void>(CloseHandle(child.hThread));
     static_cast<void>(CloseHandle(child.hProcess));
     return {};

@@ -693,6 +693,35 @@ TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
     EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows in the file";
 }
 
+// Started with no standard input at all and no console, as by a program
+// that hands over only an output (a window's program, a service), and its
+// output on NUL: there is nobody to press a key, and PAUSE, handed NUL for
+// its input, ends at once instead of waiting at the hidden console it is
+// given.
+struct NoInput {
+    const char* input; // as the helper takes it
+    const char* what;
+};
+
+class CommandProcessorWithoutInput : public ::testing::TestWithParam<NoInput> {};
+
+TEST_P(CommandProcessorWithoutInput, EndsAtOnce)
+{
+    if (!windows_target)
+        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
+    const NoInput& c = GetParam();
+    proc::Options options;
+    options.command = launched({"detached:NUL:NUL", c.input});
+    options.timeout = 30s; // it ends within seconds, or waits for ever
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessorWithoutInput,
+                         ::testing::Values(NoInput{"no-input:null", "NULL"},
+                                           NoInput{"no-input:invalid", "INVALID_HANDLE_VALUE"}),
+                         case_name<NoInput>);
+
 // Without a console the program still gives the command processor one, a
 // hidden one, or Windows would open a window of its own for it, waiting
 // for a key nobody was asked for.  A probe stands in for the command

@@ -7,7 +7,11 @@
 //   comspec:PATH   with COMSPEC set to PATH;
 //   detached:IN:OUT  with no console at all (a script runner, a scheduler,
 //                  a service), its standard input the file IN and its
-//                  output and error the file OUT, made anew.
+//                  output and error the file OUT, made anew;
+//   no-input:null, no-input:invalid
+//                  after detached: with no standard input, as a program
+//                  that hands over only an output does: the handle NULL,
+//                  or INVALID_HANDLE_VALUE.
 //
 // Under wine, where the tests run, nothing else can set or unset a
 // variable for a Windows program, as wine sets COMSPEC itself, or start
@@ -72,6 +76,10 @@ bool take(wchar_t* how, STARTUPINFOW& start, DWORD& flags)
         if (start.hStdInput == INVALID_HANDLE_VALUE || start.hStdOutput == INVALID_HANDLE_VALUE)
             ExitProcess(127);
         flags = DETACHED_PROCESS;
+    } else if (std::wcscmp(how, L"no-input:null") == 0) {
+        start.hStdInput = nullptr;
+    } else if (std::wcscmp(how, L"no-input:invalid") == 0) {
+        start.hStdInput = INVALID_HANDLE_VALUE;
     } else {
         return false;
     }

@@ -9,13 +9,13 @@
 #include "generated.h"
 #include "naming.h"
 #include "stand_in.h"
+#include "stream_reads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,22 +24,6 @@ namespace {
 using naming::visible;
 using stand_in::input;
 using Input = stand_in::Input;
-
-struct Oracle {
-    int height;
-    std::size_t left_at; // where the input's offset stands after the read
-};
-
-Oracle stream_reads(const std::string& text)
-{
-    std::istringstream in(text);
-    int height = 0;
-    in >> height;
-    if (in.eof())
-        return {height, text.size()};
-    in.clear();
-    return {height, static_cast<std::size_t>(in.tellg())};
-}
 
 // Pieces an input is made of: every white-space byte, and bytes that are
 // not, NUL, Ctrl-Z and bytes above 0x7f among them; signs; digits, with
@@ -94,7 +78,7 @@ TEST(ReadingRules, AgreeWithTheStreamOfCxx)
             input.cuts.push_back(8191 + generated::below(random, 3));
         std::sort(input.cuts.begin(), input.cuts.end());
 
-        const Oracle expected = stream_reads(input.text);
+        const stream_reads::Oracle expected = stream_reads::height_of(input.text);
         const int height = read_height();
         ASSERT_EQ(height, expected.height) << "input " << visible(input.text.substr(0, 200))
                                            << " of " << input.text.size() << " bytes";

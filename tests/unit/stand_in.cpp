@@ -40,8 +40,12 @@ int keep(Call::Kind kind, Piece*& piece, int& count)
 using stand_in::input;
 using stand_in::output;
 
-// As on POSIX systems, no byte ends the input but its end.
-const int end_of_text_byte = -1;
+// As on POSIX systems, no byte ends the input but its end; or, built for
+// the rule of another system, the byte that does there.
+#ifndef TRIANGLE_STAND_IN_END_OF_TEXT
+#define TRIANGLE_STAND_IN_END_OF_TEXT -1
+#endif
+const int end_of_text_byte = TRIANGLE_STAND_IN_END_OF_TEXT;
 
 std::size_t read_input(char* bytes, std::size_t size)
 {

@@ -11,9 +11,8 @@ namespace {
 
 // What one read asks for: at a terminal it gets the line typed, from a
 // pipe what is there; more is read only while the number has not ended.
-// Twice the longest line a terminal takes in line mode (4096 on Linux),
-// and a small part of what a pipe holds.
-constexpr std::size_t read_size = 8192; // twice a terminal's longest line
+// A small part of what a pipe holds.
+constexpr std::size_t read_size = 8192; // twice a terminal's longest line, 4096 on Linux
 char bytes[read_size];
 
 bool is_space(unsigned char byte)

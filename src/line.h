@@ -24,16 +24,14 @@
 namespace line {
 
 // The most spaces, and the most asterisks, one window or one piece holds:
-// a row of up to 65536 of each goes in one call (every row of a triangle up
-// to 32768 rows high), and a longer one in pieces few enough that their
-// calls cost nothing beside the bytes, while the line stays at 200 KiB of
-// zeros until a drawing touches it.
+// a row of up to that many of each goes in one call, and a longer one in
+// pieces few enough that their calls cost nothing beside the bytes, while
+// the line stays at 200 KiB of zeros until a drawing touches it.
 constexpr std::size_t span = std::size_t{64} * 1024; // the widest row of 32768 rows fits
 
-// Each region starts on a page of its own where pages are 4096 bytes, the
-// smallest Linux uses, so that a piece spans as few pages as it can.  Where
-// they are larger, a page of the pieces may hold bytes of the row region
-// too, whose asterisks change; that is harmless, as a pipe handed a page
+// Each region starts on a page of its own where pages are this small, so
+// that a piece spans as few pages as it can.  Where they are larger, a page of the pieces may hold
+// bytes of the row region too, whose asterisks change; that is harmless, as a pipe handed a page
 // passes on only the bytes it was handed, never the rest of the page.
 constexpr std::size_t smallest_page = 4096; // Linux's smallest page
 

@@ -43,8 +43,8 @@ int answer(const Request& request)
         report_unknown_argument(request.word);
         return status_usage;
     case Request::operand:
-    case Request::height:
-        report_unexpected_argument(request.word, request.what == Request::height);
+    case Request::height_operand:
+        report_unexpected_argument(request.word, request.what == Request::height_operand);
         return status_usage;
     case Request::draw:
         break;

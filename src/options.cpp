@@ -37,7 +37,7 @@ Request parse_arguments(int argc, const char* const argv[])
         // An operand: after "--" whatever it looks like, as naming an option
         // there would suggest the very word refused.
         else if (looks_like_height(word))
-            return {Request::height, word};
+            return {Request::height_operand, word};
         else if (options_ended)
             return {Request::operand, word};
         else

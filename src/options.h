@@ -6,15 +6,15 @@
 // What the arguments ask for.
 struct Request {
     enum What {
-        draw,    // nothing but perhaps "--": go on and draw
-        help,    // the usage
-        version, // the version
-        unknown, // `word`, taken for an option, is none
-        operand, // `word` is an operand, which the program takes none of
-        height,  // `word` is an operand that looks like a height
+        draw,           // nothing but perhaps "--": go on and draw
+        help,           // the usage
+        version,        // the version
+        unknown,        // `word`, taken for an option, is none
+        operand,        // `word` is an operand, which the program takes none of
+        height_operand, // `word` is an operand that looks like a height
     };
     What what = draw;
-    const char* word = nullptr; // unknown, operand, height: the first refused
+    const char* word = nullptr; // unknown, operand, height_operand: the first refused
 };
 
 // What the program's arguments ask for; it prints nothing.

@@ -57,14 +57,14 @@ void report_unknown_argument(const char* word)
         .end();
 }
 
-void report_unexpected_argument(const char* word, bool is_height)
+void report_unexpected_argument(const char* word, bool looks_like_height)
 {
     Message message;
     message.add("triangle: unexpected argument ")
         .add_shown(word)
         .add(": the height is read from standard input");
     // A height is a sign and digits: it can be shown as it is.
-    if (is_height)
+    if (looks_like_height)
         message.add(", as in: echo ").add(word).add(" | triangle");
     message.end();
 }

@@ -20,10 +20,10 @@ public:
 private:
     void put(char byte);
 
-    // The least PIPE_BUF of any POSIX system: a write no longer than this
-    // reaches a pipe whole, never mingled with another writer's.  A longer
-    // line goes in several writes, still whole.
-    char text_[512];
+    // A write no longer than this reaches a pipe whole, never mingled with
+    // another writer's.  A longer line goes in several writes, between which
+    // another writer's may come.
+    char text_[512]; // the least PIPE_BUF of any POSIX system
     std::size_t size_ = 0;
 };
 
@@ -32,9 +32,9 @@ private:
 void report_unknown_argument(const char* word);
 
 // Says in one line that the program takes no operand such as `word`: the
-// height is read from standard input, and, where `word` is a height, how
-// to give it there.
-void report_unexpected_argument(const char* word, bool is_height);
+// height is read from standard input, and, where `word` looks like a
+// height, how to give it there.
+void report_unexpected_argument(const char* word, bool looks_like_height);
 
 // Says in one line that a write to standard output failed and why (`error`
 // is its errno).

@@ -44,7 +44,8 @@ struct Piece {
 // The most pieces any call is handed: as many as Linux's writev takes.
 constexpr int most_pieces = 1024; // Linux's IOV_MAX
 
-// The most pieces one gather takes on this system, if fewer.
+// The most pieces one gather takes on this system.  Each call is handed
+// most_pieces at the most, whatever this says.
 int gather_most();
 
 // Writes the `count` pieces at `piece`, in order, as write_out writes, in

@@ -60,21 +60,32 @@ int write_to_terminal(const char* text, std::size_t size)
     return gone(error) ? 0 : error;
 }
 
+// Sets the terminal to `settings` in one call, with SIGTTOU's mask changed
+// by `sigttou` (SIG_BLOCK, SIG_UNBLOCK) for that call alone, or left as it
+// is (as_it_is).  Returns 0, or the call's errno.
+constexpr int as_it_is = -1;
+int set_terminal(const termios& settings, int sigttou)
+{
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    if (sigttou != as_it_is)
+        static_cast<void>(sigprocmask(sigttou, &ttou, &before)); // cannot fail
+    const int why = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0 ? 0 : errno;
+    if (sigttou != as_it_is)
+        static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr)); // cannot fail
+    return why;
+}
+
 // Sets the terminal to `settings`, from the background too: with SIGTTOU
 // blocked the terminal does not stop us for trying.  Returns 0, or the
 // errno of a failure that left the terminal there changed, unless it has
 // gone.
 int set_even_from_the_background(const termios& settings)
 {
-    sigset_t ttou;
-    sigset_t before;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    static_cast<void>(sigprocmask(SIG_BLOCK, &ttou, &before)); // cannot fail
-    int set = 0;
-    while ((set = tcsetattr(STDIN_FILENO, TCSANOW, &settings)) != 0 && errno == EINTR) {}
-    const int why = set == 0 ? 0 : errno;
-    static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr)); // cannot fail
+    int why = 0;
+    while ((why = set_terminal(settings, SIG_BLOCK)) == EINTR) {}
     return gone(why) ? 0 : why;
 }
 
@@ -91,6 +102,15 @@ int give_back_terminal()
     return 0;
 }
 
+// What taking the terminal came to: taken; again, as a signal came while
+// it was being changed, and the wait is to begin anew; or cannot, as it is
+// not to be had, with `settings_error` the errno of a failure that left it
+// changed and could not be put back, or 0.
+struct Taking {
+    enum Outcome { taken, again, cannot } outcome;
+    int settings_error;
+};
+
 // Line mode and echo off, and everything else that would keep a key from
 // arriving whole: flow control (Ctrl-S, Ctrl-Q), the extended characters
 // (Ctrl-V, Ctrl-O), an ignored carriage return and the stripping of the
@@ -98,55 +118,40 @@ int give_back_terminal()
 // held, is let through for the one call that changes the terminal: so a
 // stop that left us in the background after we looked makes the call draw
 // SIGTTOU and change nothing, and we stop for it once we hold nothing.
-// False: the terminal is as it was, or, with `settings_error` set, could
-// not be put back so; errno EINTR: a continue came first, and the wait is
-// to begin anew.
-bool take_terminal(int& settings_error)
+Taking take_terminal()
 {
-    if (signals::continue_waiting()) {
-        errno = EINTR;
-        return false;
-    }
     if (tcgetattr(STDIN_FILENO, &settings_as_found) != 0)
-        return false;
+        return {Taking::cannot, 0};
     settings_taken = settings_as_found;
     settings_taken.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     settings_taken.c_iflag &= ~static_cast<tcflag_t>(IXON | IGNCR | ISTRIP);
     settings_taken.c_cc[VMIN] = 1;
     settings_taken.c_cc[VTIME] = 0;
 
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    const bool let_through = signals::holds(SIGTTOU);
-    if (let_through)
-        static_cast<void>(sigprocmask(SIG_UNBLOCK, &ttou, nullptr)); // cannot fail
-    const int set = tcsetattr(STDIN_FILENO, TCSANOW, &settings_taken);
-    const int why = errno;
-    if (let_through)
-        static_cast<void>(sigprocmask(SIG_BLOCK, &ttou, nullptr)); // cannot fail
-    if (set == 0) {
+    const int why = set_terminal(settings_taken, signals::holds(SIGTTOU) ? SIG_UNBLOCK : as_it_is);
+    if (why == 0) {
         // Success means only that some of it was taken: a terminal whose
         // owner has locked a setting keeps it, and says nothing.  What it
         // holds is what the give-back looks for, so that it is given back
         // exactly as found.  But SIGSTOP cannot be held: a stop between the
         // set and the look may let a shell set settings of its own, which
         // must not be taken for ours.  The continue that follows such a
-        // stop waits to be heard, and says so; where continues are not
-        // heard, nothing would.  A terminal gone by now needs nothing back.
+        // stop is pending, and says so; where continues are not heard,
+        // nothing would.  A terminal gone by now needs nothing back.
         termios held;
         if (signals::continue_is_heard() && tcgetattr(STDIN_FILENO, &held) == 0 &&
-            !signals::continue_waiting())
+            !signals::continue_pending())
             settings_taken = held;
-        return true;
+        return {Taking::taken, 0};
     }
+    if (why == EINTR)
+        return {Taking::again, 0};
     // A call that failed partway may have changed some of it.
     termios now;
-    if (why != EINTR && tcgetattr(STDIN_FILENO, &now) == 0 &&
-        !same_settings(now, settings_as_found))
+    int settings_error = 0;
+    if (tcgetattr(STDIN_FILENO, &now) == 0 && !same_settings(now, settings_as_found))
         settings_error = set_even_from_the_background(settings_as_found);
-    errno = why;
-    return false;
+    return {Taking::cannot, settings_error};
 }
 
 bool in_foreground()
@@ -253,7 +258,8 @@ Wait read_key(int keys, const sigset_t& waiting_mask)
 
 // The wait itself, with the signals held: the terminal taken, one key, the
 // terminal given back.  Not after a continue that came since the prompt,
-// which may have followed a stop in which the shell took the terminal, nor
+// or is pending, which may have followed a stop in which the shell took the
+// terminal, nor
 // from the background: the prompt, or the foreground, comes first then.  A
 // signal noted meanwhile acts only after the terminal is given back, by its
 // default action: it ends the program here, or stops it until it is
@@ -266,12 +272,14 @@ Wait wait_for_key(int keys, int& settings_error)
     signals::hold(start_mask);
 
     Wait wait = Wait::again;
-    if (!signals::continued() && in_foreground()) {
-        if (take_terminal(settings_error)) {
+    if (!signals::continued() && in_foreground() && !signals::continue_pending()) {
+        const Taking taking = take_terminal();
+        if (taking.outcome == Taking::taken) {
             wait = read_key(keys, start_mask);
             settings_error = give_back_terminal();
-        } else if (errno != EINTR) {
-            wait = Wait::cannot;
+        } else {
+            wait = taking.outcome == Taking::again ? Wait::again : Wait::cannot;
+            settings_error = taking.settings_error;
         }
     }
 

@@ -176,7 +176,7 @@ bool continue_is_heard()
     return continue_heard;
 }
 
-bool continue_waiting()
+bool continue_pending()
 {
     sigset_t pending;
     return continue_heard && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;

@@ -44,6 +44,6 @@ void forget_continue();
 
 // While the signals are held: whether SIGCONT came since they were, and
 // waits, blocked, to be heard at the release.  False where it is not heard.
-bool continue_waiting();
+bool continue_pending();
 
 } // namespace signals

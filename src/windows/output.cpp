@@ -66,7 +66,7 @@ void write_err(const char* data, std::size_t size)
     static_cast<void>(write_all(err, most_per_call(err), data, size));
 }
 
-// No gather: a write each, one call each, as a row's pieces went before.
+// No gather, and so no bound: each piece is a write of its own.
 int gather_most()
 {
     return INT_MAX;

@@ -88,10 +88,10 @@ Paused pause_console()
         start.hStdInput = no_input;
     }
     // A console's code page is had only with a console, hidden or not.
-    const DWORD console = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
+    const DWORD creation_flags = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
     PROCESS_INFORMATION child = {};
-    if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, console, nullptr, nullptr, &start,
-                       &child) == 0)
+    if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, creation_flags, nullptr, nullptr,
+                       &start, &child) == 0)
         return {0, errno_of(GetLastError())}; // a COMSPEC that is no program, say
     // Its status is its own; the handles go with us when we end.
     static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));

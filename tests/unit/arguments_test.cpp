@@ -50,12 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
             {"--version", "--help"}, Request::help, nullptr, "the help outweighs the version"},
         Arguments{{"--frobnicate"}, Request::unknown, "--frobnicate", "an unknown option"},
         Arguments{{"--help", "extra"}, Request::unknown, "extra", "a word after the help"},
-        Arguments{{"5"}, Request::height, "5", "a height"},
-        Arguments{{"-3"}, Request::height, "-3", "a negative height"},
+        Arguments{{"5"}, Request::height_operand, "5", "a height"},
+        Arguments{{"-3"}, Request::height_operand, "-3", "a negative height"},
         Arguments{{"+"}, Request::unknown, "+", "a sign alone"},
         Arguments{{"--", "--help"}, Request::operand, "--help", "the help after the end"},
-        Arguments{{"--", "7"}, Request::height, "7", "a height after the end"},
-        Arguments{{"5", "--frobnicate"}, Request::height, "5", "the first refused is named"}),
+        Arguments{{"--", "7"}, Request::height_operand, "7", "a height after the end"},
+        Arguments{
+            {"5", "--frobnicate"}, Request::height_operand, "5", "the first refused is named"}),
     case_name<Arguments>);
 
 } // namespace

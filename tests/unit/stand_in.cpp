@@ -43,7 +43,7 @@ using stand_in::output;
 // As on POSIX systems, no byte ends the input but its end; or, built for
 // the rule of another system, the byte that does there.
 #ifndef TRIANGLE_STAND_IN_END_OF_TEXT
-#define TRIANGLE_STAND_IN_END_OF_TEXT -1
+#define TRIANGLE_STAND_IN_END_OF_TEXT (-1)
 #endif
 const int end_of_text_byte = TRIANGLE_STAND_IN_END_OF_TEXT;
 

@@ -180,7 +180,12 @@ TEST_P(PauseSignals, EndTheProgramByThatSignal)
     const Ending& c = GetParam();
     if (emulated && (c.sig == SIGQUIT || c.sig == SIGSEGV))
         GTEST_SKIP() << "emulated: the emulator says on the terminal that the program dumped core";
-    term::Session session;
+    term::Start start;
+    // AddressSanitizer, where the program is built with it, keeps a handler
+    // of its own for SIGSEGV, which is the action the pause gives back.
+    if (c.sig == SIGSEGV)
+        start.wrapper = {"env", "ASAN_OPTIONS=handle_segv=0"};
+    term::Session session(start);
     ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
     if (c.typed != nullptr)
         session.type(c.typed);

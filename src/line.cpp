@@ -25,7 +25,9 @@ int Line::write_window(std::int64_t spaces, std::int64_t stars,
 {
     char* const end = spaces_end() + stars;
     // Copies of a known size, and a loop over a byte or two, which need no
-    // call of memcpy: three such calls cost a row into /dev/null about 3% more.
+    // call of memcpy: a memcpy of the line end costs a drawing 20000 rows
+    // high into /dev/null 1.3 to 1.6% more, where two identical builds
+    // differ by 0.7% at most (bench/compare).
     char under[line_end_most];
     std::memcpy(under, end, line_end_most);
     for (std::size_t i = 0; i < end_size_; ++i)

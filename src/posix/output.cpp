@@ -41,7 +41,9 @@ ssize_t call_at_most(Call call, int fd, iovec* piece, int count, std::size_t mos
 // takes them.  Nearly every call takes all it is given at once; the loop
 // sees to the rest of a short one.  Made for each call and inlined where it
 // is used, so that the usual write, of one piece, costs little more than
-// the call: called, it cost a row into /dev/null about 2% more.
+// the call: one loop for all, handed the call, costs a drawing 20000 rows
+// high into /dev/null 3.2 to 3.6% more, where two identical builds differ
+// by 0.6% (bench/compare).
 //
 // A socket that keeps each call apart as one message (a datagram or
 // seqpacket socket) refuses a call larger than its send buffer as a whole,

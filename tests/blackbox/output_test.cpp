@@ -44,8 +44,26 @@ std::vector<std::string> calls_on_stdout(const std::string& trace)
 // Drawings checked as they stream past, into each way a row can leave the
 // program: a pipe takes the program's pages where the system allows it;
 // into a socket, or a pipe where the system refuses, the rows are written.
+// A socket that keeps each write apart as one message (seqpacket,
+// datagram) takes none larger than its send buffer: a longer row goes in
+// several messages, and the buffer may be made small.
 
-enum class Into { pipe, socket, refusing_pipe, terminal };
+enum class Into {
+    pipe,
+    socket,
+    refusing_pipe,
+    terminal,
+    messages,        // a seqpacket socket
+    datagrams,       // a datagram socket
+    small_messages,  // a seqpacket socket with a small send buffer
+    small_datagrams, // a datagram socket with a small send buffer
+};
+
+bool keeps_messages_apart(Into into)
+{
+    return into == Into::messages || into == Into::datagrams || into == Into::small_messages ||
+           into == Into::small_datagrams;
+}
 
 // Sends the program's output the way `into` says; returns why that cannot
 // be done here, or "".
@@ -55,6 +73,12 @@ std::string send_into(Into into, proc::Options& options)
         return "Windows: the rows go one way only";
     if (into == Into::socket)
         options.sink = proc::Sink::socket;
+    if (into == Into::messages || into == Into::small_messages)
+        options.sink = proc::Sink::records;
+    if (into == Into::datagrams || into == Into::small_datagrams)
+        options.sink = proc::Sink::datagrams;
+    if (into == Into::small_messages || into == Into::small_datagrams)
+        options.send_buffer = 4096; // the kernel's least, about 4.5 KiB a message
     if (into == Into::terminal)
         options.sink = proc::Sink::terminal;
     if (into == Into::refusing_pipe) {
@@ -101,6 +125,12 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
         // words a POSIX program uses.
         EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: Broken pipe\n") << c.what;
+    } else if (keeps_messages_apart(c.into)) {
+        // No SIGPIPE either: a message socket whose reader has gone refuses
+        // the next message with an error of its own, said in one line.
+        EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
+        EXPECT_EQ(run.err.rfind("triangle: write error: ", 0), 0U) << c.what << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": " << run.err;
     } else {
         EXPECT_TRUE(run.killed_by(SIGPIPE)) << c.what << ": " << run.describe();
         EXPECT_EQ(run.err, "") << c.what;
@@ -108,7 +138,9 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 }
 
 // From row 32768 on, the asterisks alone run past 64 KiB.  At 3000, the
-// first rows are shorter than a page and the rest longer.  The largest
+// first rows are shorter than a page and the rest longer.  At 300,000 every
+// row is longer than a new message socket's buffer, about 208 KiB; at 5000,
+// than a small one's.  The largest
 // height's first row alone is 2 GiB of spaces: a few pieces of it are
 // enough; out-of-range numbers are read as the nearest end of the range.
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"33000\n", 33000, everything, Into::refusing_pipe,
                "rows past 64 KiB into a pipe that refuses pages"},
         Stream{"3000\n", 3000, everything, Into::pipe, "rows either side of a page into a pipe"},
+        Stream{"300000\n", 300000, 8U << 20, Into::messages,
+               "rows past a seqpacket socket's buffer"},
+        Stream{"300000\n", 300000, 8U << 20, Into::datagrams,
+               "rows past a datagram socket's buffer"},
+        Stream{"5000\n", 5000, everything, Into::small_messages,
+               "rows past a small buffer into a seqpacket socket"},
+        Stream{"5000\n", 5000, everything, Into::small_datagrams,
+               "rows past a small buffer into a datagram socket"},
         Stream{"2147483647\n", INT_MAX, 1U << 20, Into::pipe, "the largest height into a pipe"},
         Stream{"2147483647\n", INT_MAX, 1U << 20, Into::socket, "the largest height into a socket"},
         Stream{"2147483647\n", INT_MAX, 1U << 20, Into::refusing_pipe,
@@ -126,55 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"2147483648\n", INT_MAX, 1U << 20, Into::pipe, "just past the range of int"},
         Stream{"99999999999\n", INT_MAX, 1U << 20, Into::pipe, "far past the range of int"}),
     case_name<Stream>);
-
-// A socket that keeps each write apart as one message, a seqpacket or a
-// datagram socket, takes no message larger than its send buffer: a row
-// longer than that still arrives whole and in order, in messages it takes.
-// At height 300,000 every row is longer than a new socket's buffer, about
-// 208 KiB, and the first rows show it; once the reader has gone, the
-// program ends as at any reader gone.  A buffer made small takes the rows
-// of height 5000 in several messages each, the whole drawing.
-struct Messages {
-    proc::Sink sink;
-    int send_buffer; // 0: as a new socket's
-    int height;
-    std::uint64_t stop_after;
-    const char* what;
-};
-
-class MessageSockets : public ::testing::TestWithParam<Messages> {};
-
-TEST_P(MessageSockets, TakeRowsLongerThanOneMessage)
-{
-    const Messages& c = GetParam();
-    if (windows_target)
-        GTEST_SKIP() << "Windows: the rows go one way only";
-    StreamCheck check(c.height, c.stop_after);
-    proc::Options options;
-    options.sink = c.sink;
-    options.send_buffer = c.send_buffer;
-    options.input = std::to_string(c.height) + "\n";
-    options.consume = std::ref(check);
-    options.timeout = 300s;
-    const proc::Result run = proc::run(options);
-    if (c.stop_after == everything) {
-        EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-        EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
-        return;
-    }
-    EXPECT_EQ(check.failure(), "") << c.what;
-    EXPECT_GE(check.bytes_seen(), c.stop_after) << c.what << ": " << run.describe();
-    EXPECT_FALSE(run.timed_out) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Output, MessageSockets,
-    ::testing::Values(
-        Messages{proc::Sink::records, 0, 300000, 8U << 20, "seqpacket, rows past its buffer"},
-        Messages{proc::Sink::datagrams, 0, 300000, 8U << 20, "datagrams, rows past its buffer"},
-        Messages{proc::Sink::records, 4096, 5000, everything, "seqpacket, a small buffer"},
-        Messages{proc::Sink::datagrams, 4096, 5000, everything, "datagrams, a small buffer"}),
-    case_name<Messages>);
 
 // A job stopped while it draws, and continued, as Ctrl-Z and fg or a job
 // controller do: a stop makes a write under way return early, with part of

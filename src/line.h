@@ -32,9 +32,10 @@ constexpr std::size_t span = std::size_t{64} * 1024; // the widest row of 32768 
 // Each region starts on a page of its own where pages are this small, so
 // that a piece spans as few pages as it can: without, a drawing 30000 rows
 // high into a pipe takes 3.0 to 3.6% longer, where two identical builds
-// differ by 2% (bench/compare).  Where they are larger, a page of the pieces may hold
-// bytes of the row region too, whose asterisks change; that is harmless, as a pipe handed a page
-// passes on only the bytes it was handed, never the rest of the page.
+// differ by 2% (bench/compare).  Where pages are larger, a page of the
+// pieces may hold bytes of the row region too, whose asterisks change;
+// that is harmless, as a pipe handed a page passes on only the bytes it
+// was handed, never the rest of the page.
 constexpr std::size_t smallest_page = 4096; // Linux's smallest page
 
 // The asterisks of the last and widest row of a triangle `height` rows high.

@@ -257,14 +257,14 @@ Wait read_key(int keys, const sigset_t& waiting_mask)
 }
 
 // The wait itself, with the signals held: the terminal taken, one key, the
-// terminal given back.  Not after a continue that came since the prompt,
-// or is pending, which may have followed a stop in which the shell took the
-// terminal, nor
-// from the background: the prompt, or the foreground, comes first then.  A
-// signal noted meanwhile acts only after the terminal is given back, by its
-// default action: it ends the program here, or stops it until it is
-// continued, and the wait is to be started again then.  A failure to give
-// the terminal back ends the pause: `settings_error` says why.
+// terminal given back.  Not after a continue that came since the prompt, or
+// is pending, which may have followed a stop in which the shell took the
+// terminal, nor from the background: the prompt, or the foreground, comes
+// first then.  A signal noted meanwhile acts only after the terminal is
+// given back, by its default action: it ends the program here, or stops it
+// until it is continued, and the wait is to be started again then.  A
+// failure to give the terminal back ends the pause: `settings_error` says
+// why.
 Wait wait_for_key(int keys, int& settings_error)
 {
     sigset_t start_mask;

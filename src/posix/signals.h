@@ -42,8 +42,9 @@ bool continue_is_heard();
 bool continued();
 void forget_continue();
 
-// While the signals are held: whether SIGCONT came since they were, and
-// waits, blocked, to be heard at the release.  False where it is not heard.
+// While the signals are held: whether SIGCONT came since they were, and is
+// pending, blocked, to be heard at the release.  False where it is not
+// heard.
 bool continue_pending();
 
 } // namespace signals

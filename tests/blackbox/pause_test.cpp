@@ -349,7 +349,7 @@ TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
         term::Session session(start);
         ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
         session.type(c.typed);
-        if (session.take_typed_while_held(held_up) != c.taken)
+        if (session.take_typed_while_held(std::strlen(c.taken), held_up) != c.taken)
             continue;
         session.type(c.then);
         EXPECT_TRUE(ended(session, c.sig)) << c.what;

@@ -389,17 +389,22 @@ bool Session::program_is_there() const
     return state != '\0' && state != 'Z' && state != 'X';
 }
 
-std::string Session::take_typed_while_held(std::chrono::milliseconds limit)
+std::string Session::take_typed_while_held(std::size_t unread, std::chrono::milliseconds limit)
 {
     // A reader of its own, on the terminal's other side, as a job beside the
     // program or a script that reads the terminal would be.
     const int slave = open(ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
         return "";
+    // Under a tracer the program stops briefly at every call it makes; only
+    // where just `unread` bytes are left has it read the rest, and come to
+    // the call held up, or the wait just before it.
     std::string taken;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (taken.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (proc::state_of(program_) != 't') {
+        int waiting = 0;
+        if (proc::state_of(program_) != 't' || ioctl(slave, FIONREAD, &waiting) != 0 ||
+            static_cast<std::size_t>(waiting) != unread) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }

@@ -104,10 +104,10 @@ public:
     bool program_is_there() const;
     // As a second reader of the terminal: takes what was typed and is still
     // unread, once the program is held by its tracer (as in a call that the
-    // tracer holds up), and returns it; "" if that has not come within
-    // `limit`.  The program must be the tracer's grandchild, so that the
-    // job is the program itself.
-    std::string take_typed_while_held(std::chrono::milliseconds limit);
+    // tracer holds up) with `unread` bytes of it left, and returns it; "" if
+    // that has not come within `limit`.  The program must be the tracer's
+    // grandchild, so that the job is the program itself.
+    std::string take_typed_while_held(std::size_t unread, std::chrono::milliseconds limit);
     // Waits for the stand-in's next report.
     bool next_report(Report& report, std::chrono::milliseconds limit);
 

@@ -73,7 +73,6 @@ template <class Call>
             most = std::min(asked, most) / 2;
             if (most > 0)
                 continue;
-            errno = EMSGSIZE;
         }
         if (n <= 0) {
             error = n < 0 ? errno : EIO;

@@ -7,7 +7,8 @@
 namespace signals {
 namespace {
 
-// As many signals as a signal set holds, the most any system numbers.
+// As many signals as a signal set holds, the most any system numbers: the
+// bound of every signal taken, and of the actions kept for them.
 constexpr int most_signals = CHAR_BIT * sizeof(sigset_t);
 
 // The signals whose default action ends the program, and can be caught;
@@ -95,7 +96,7 @@ struct sigaction continue_before;
 
 void take(int sig, const sigset_t& start_mask)
 {
-    if (sig > 0 && sig < signals_end() && !ignored_or_blocked_at_start(sig, start_mask))
+    if (sig > 0 && sig < most_signals && !ignored_or_blocked_at_start(sig, start_mask))
         sigaddset(&held, sig);
 }
 
@@ -128,7 +129,7 @@ void hold(const sigset_t& start_mask)
 
 bool holds(int sig)
 {
-    return sig > 0 && sig < signals_end() && sigismember(&held, sig) == 1;
+    return sig > 0 && sig < most_signals && sigismember(&held, sig) == 1;
 }
 
 int noted()

@@ -201,13 +201,18 @@ int open_keys()
     return keys >= 0 ? keys : STDIN_FILENO;
 }
 
+// Reads one byte from `keys` by the rules of retried, which waits at most
+// `wait_ms` where the byte is not there yet.
+ssize_t read_byte(int keys, unsigned char& byte, int wait_ms)
+{
+    return retried(
+        keys, Ready::to_read, [&] { return read(keys, &byte, 1); }, wait_ms);
+}
+
 // One byte from the terminal, waiting at most `wait_ms` for it.
 bool next_byte(int keys, unsigned char& byte, int wait_ms)
 {
-    if (!wait_until_ready(keys, Ready::to_read, wait_ms))
-        return false;
-    return retried(
-               keys, Ready::to_read, [&] { return read(keys, &byte, 1); }, wait_ms) == 1;
+    return wait_until_ready(keys, Ready::to_read, wait_ms) && read_byte(keys, byte, wait_ms) == 1;
 }
 
 // Reads the rest of the key whose first byte, `byte`, has been read, so
@@ -243,10 +248,7 @@ Wait read_key(int keys, const sigset_t& waiting_mask)
         // A byte someone else took first leaves nothing to read: then back to
         // the wait, where our signals are heard, not a wait of retried's.
         unsigned char byte = 0;
-        const ssize_t got =
-            n < 0 ? -1
-                  : retried(
-                        keys, Ready::to_read, [&] { return read(keys, &byte, 1); }, 0);
+        const ssize_t got = n < 0 ? -1 : read_byte(keys, byte, 0);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (got != 1)

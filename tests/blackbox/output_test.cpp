@@ -140,9 +140,9 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 // From row 32768 on, the asterisks alone run past 64 KiB.  At 3000, the
 // first rows are shorter than a page and the rest longer.  At 300,000 every
 // row is longer than a new message socket's buffer, about 208 KiB; at 5000,
-// than a small one's.  The largest
-// height's first row alone is 2 GiB of spaces: a few pieces of it are
-// enough; out-of-range numbers are read as the nearest end of the range.
+// than a small one's.  The largest height's first row alone is 2 GiB of
+// spaces: a few pieces of it are enough; out-of-range numbers are read as
+// the nearest end of the range.
 INSTANTIATE_TEST_SUITE_P(
     Output, StreamedDrawings,
     ::testing::Values(

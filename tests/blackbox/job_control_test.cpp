@@ -58,15 +58,24 @@ class JobControl : public AtATerminal<::testing::Test> {};
 }
 
 // Brings the stopped program back with fg, and sees it say again that it
-// waits, take the terminal again, and wait: the shell may have put its own
+// waits and take the terminal again: the shell may have put its own
 // settings back while the job was stopped.
-::testing::AssertionResult back_at_the_pause(term::Session& session)
+::testing::AssertionResult taken_again_after_fg(term::Session& session)
 {
     session.command("fg");
     if (!session.shows(pause_prompt, patience, session.reported_up_to()))
         return ::testing::AssertionFailure() << "no prompt after fg: " << visible(session.screen());
     if (!session.in_key_mode(patience))
         return ::testing::AssertionFailure() << "the terminal was not taken again";
+    return ::testing::AssertionSuccess();
+}
+
+// As taken_again_after_fg, and then still waiting.
+::testing::AssertionResult back_at_the_pause(term::Session& session)
+{
+    ::testing::AssertionResult taken = taken_again_after_fg(session);
+    if (!taken)
+        return taken;
     if (!session.still_running_after(300ms))
         return ::testing::AssertionFailure() << "the wait ended";
     return ::testing::AssertionSuccess();
@@ -190,11 +199,9 @@ void line_editing(termios& t)
         if (!report.settings_kept)
             return ::testing::AssertionFailure() << "it changed the terminal from the background";
     }
-    session.command("fg");
-    if (!session.shows(pause_prompt, patience, session.reported_up_to()))
-        return ::testing::AssertionFailure() << "no prompt after fg: " << visible(session.screen());
-    if (!session.in_key_mode(patience))
-        return ::testing::AssertionFailure() << "the terminal was not taken again";
+    ::testing::AssertionResult taken = taken_again_after_fg(session);
+    if (!taken)
+        return taken;
     session.type("x");
     return ended(session, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "keys.h"
 #include "retry.h"
+#include "settings.h"
 #include "signals.h"
 
 #include <fcntl.h>
@@ -38,12 +39,6 @@ const char prompt[] = "Press any key to continue . . . ";
 // set them then.
 termios settings_as_found;
 termios settings_taken;
-
-bool same_settings(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 // Whether a failure says that the terminal has gone: hung up, or no longer
 // a terminal.  Nobody is left there to mind, or to tell.
@@ -97,7 +92,7 @@ int set_even_from_the_background(const termios& settings)
 int give_back_terminal()
 {
     termios now;
-    if (tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, settings_taken))
+    if (read_settings(STDIN_FILENO, now) && same_settings(now, settings_taken))
         return set_even_from_the_background(settings_as_found);
     return 0;
 }
@@ -120,7 +115,7 @@ struct Taking {
 // SIGTTOU and change nothing, and we stop for it once we hold nothing.
 Taking take_terminal()
 {
-    if (tcgetattr(STDIN_FILENO, &settings_as_found) != 0)
+    if (!read_settings(STDIN_FILENO, settings_as_found))
         return {Taking::cannot, 0};
     settings_taken = settings_as_found;
     settings_taken.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -139,7 +134,7 @@ Taking take_terminal()
         // stop is pending, and says so; where continues are not heard,
         // nothing would.  A terminal gone by now needs nothing back.
         termios held;
-        if (signals::continue_is_heard() && tcgetattr(STDIN_FILENO, &held) == 0 &&
+        if (signals::continue_is_heard() && read_settings(STDIN_FILENO, held) &&
             !signals::continue_pending())
             settings_taken = held;
         return {Taking::taken, 0};
@@ -149,7 +144,7 @@ Taking take_terminal()
     // A call that failed partway may have changed some of it.
     termios now;
     int settings_error = 0;
-    if (tcgetattr(STDIN_FILENO, &now) == 0 && !same_settings(now, settings_as_found))
+    if (read_settings(STDIN_FILENO, now) && !same_settings(now, settings_as_found))
         settings_error = set_even_from_the_background(settings_as_found);
     return {Taking::cannot, settings_error};
 }

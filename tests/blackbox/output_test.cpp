@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -634,10 +635,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailure{proc::Sink::pipe, 0, EPIPE, "reader gone with SIGPIPE ignored"}),
     case_name<WriteFailure>);
 
-// A call that hands standard output nothing, and says it did, is a failure
-// ("Input/output error"): taken for a short write it would be made again,
-// and the drawing go on as if nothing had happened.  Made so with strace,
-// at the prompt, a row, and a row spliced into the pipe.
+// A call that hands standard output nothing, and says it did, is a failure,
+// EIO: taken for a short write it would be made again, and the drawing go
+// on as if nothing had happened.  Made so with strace, at the prompt, a
+// row, and a row spliced into the pipe; the report is the one the same
+// call gives where it fails with EIO, in the words of the program's own C
+// library, whichever that is.
 struct Nothing {
     const char* inject;
     int height;
@@ -662,8 +665,14 @@ TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
     options.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
-    EXPECT_EQ(run.err, std::string("triangle: write error: ") + std::strerror(EIO) + "\n")
-        << c.what;
+
+    std::string failing = c.inject;
+    failing.replace(failing.find("retval=0"), 8, "error=EIO");
+    options.wrapper = proc::traced("/dev/null", "write,vmsplice", failing);
+    const proc::Result eio = proc::run(options);
+    EXPECT_EQ(run.err, eio.err) << c.what;
+    EXPECT_EQ(eio.err.rfind("triangle: write error: ", 0), 0U) << c.what << ": " << eio.err;
+    EXPECT_EQ(std::count(eio.err.begin(), eio.err.end(), '\n'), 1) << c.what << ": " << eio.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, CallsThatTakeNothing,

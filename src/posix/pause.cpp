@@ -234,9 +234,7 @@ Wait read_key(int keys, const sigset_t& waiting_mask)
     for (;;) {
         if (signals::noted() != 0 || signals::continued())
             return Wait::again;
-        fd_set ready;
-        FD_ZERO(&ready);
-        FD_SET(keys, &ready);
+        fd_set ready = only(keys);
         const int n = pselect(keys + 1, &ready, nullptr, nullptr, nullptr, &waiting_mask);
         if (n < 0 && errno == EINTR)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/select.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -19,6 +20,10 @@
 
 // What a call waits for its descriptor to be ready for.
 enum class Ready { to_read, to_write };
+
+// The set of descriptors that select watches, holding `fd` alone, which
+// lies inside an fd_set (below FD_SETSIZE).
+fd_set only(int fd);
 
 // Waits until `fd`, which lies inside an fd_set, is ready, for at most
 // `wait_ms` milliseconds as above; false if it is not ready by then.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -70,8 +71,11 @@ TEST(KeptSettings, WhatIsReadDependsOnlyOnTheTerminal)
     std::memset(&again, 0x5a, sizeof again);
     EXPECT_TRUE(read_settings(terminal, once));
     EXPECT_TRUE(read_settings(terminal, again));
-    EXPECT_EQ(std::memcmp(&once, &again, sizeof once), 0)
-        << "what was in the memory before the read is still there";
+    // Every byte, the padding too.
+    const auto bytes = [](const termios& t) {
+        return std::string(reinterpret_cast<const char*>(&t), sizeof t);
+    };
+    EXPECT_EQ(bytes(once), bytes(again)) << "what was in the memory before the read is still there";
     close(terminal);
     close(controller);
 

@@ -137,7 +137,8 @@ const UnderTest& under_test()
         return UnderTest{given("TRIANGLE_TEST_PROGRAM", TRIANGLE_TEST_PROGRAM),
                          given("TRIANGLE_TEST_LAUNCHER", TRIANGLE_TEST_LAUNCHER),
                          given("TRIANGLE_TEST_WINDOWS", TRIANGLE_TEST_WINDOWS ? "1" : "0") == "1",
-                         given("TRIANGLE_REFUSE_SPLICE", TRIANGLE_REFUSE_SPLICE),
+                         given("TRIANGLE_REFUSE_CALLS", TRIANGLE_REFUSE_CALLS),
+                         given("TRIANGLE_TEST_SPLICES", TRIANGLE_TEST_SPLICES ? "1" : "0") == "1",
                          given("TRIANGLE_WINDOWS_HELPERS", TRIANGLE_WINDOWS_HELPERS)};
     }();
     return configured;
@@ -152,11 +153,18 @@ std::vector<std::string> program_command()
     return command;
 }
 
+std::vector<std::string> refusing(const std::string& error, const std::string& calls)
+{
+    if (under_test().refuse_calls.empty())
+        return {};
+    return {under_test().refuse_calls, error, calls};
+}
+
 std::vector<std::string> refusing_splice()
 {
-    if (under_test().refuse_splice.empty())
+    if (!under_test().splices)
         return {};
-    return {under_test().refuse_splice};
+    return refusing("ENOSYS", "vmsplice");
 }
 
 std::vector<std::string> with_no_descriptors()

@@ -107,13 +107,14 @@ struct Result {
 // The program under test, what it is and how it is started: as the tests
 // were built to test it, or as the environment says, where a tree runs
 // tests built in another (TRIANGLE_TEST_PROGRAM, TRIANGLE_TEST_LAUNCHER,
-// TRIANGLE_TEST_WINDOWS as 1 or 0, TRIANGLE_REFUSE_SPLICE and
-// TRIANGLE_WINDOWS_HELPERS).
+// TRIANGLE_TEST_WINDOWS as 1 or 0, TRIANGLE_REFUSE_CALLS,
+// TRIANGLE_TEST_SPLICES as 1 or 0, and TRIANGLE_WINDOWS_HELPERS).
 struct UnderTest {
     std::string program;
     std::string launcher;        // an emulator, say, or nothing
     bool windows;                // a Windows program
-    std::string refuse_splice;   // see refusing_splice()
+    std::string refuse_calls;    // see refusing()
+    bool splices;                // the program hands a pipe its pages
     std::string windows_helpers; // the folder of the Windows helpers
 };
 const UnderTest& under_test();
@@ -122,8 +123,13 @@ const UnderTest& under_test();
 // there is one.
 std::vector<std::string> program_command();
 
-// The wrapper that starts a program where vmsplice fails, as where the
-// system cannot hand a pipe its pages; empty where there is none.
+// The wrapper that starts a program where the system calls `calls` fail
+// with `error`, as tests/support/refuse_calls.cpp says them: "ENOSYS" and
+// "select", say.  Empty where there is none.
+std::vector<std::string> refusing(const std::string& error, const std::string& calls);
+
+// The same for vmsplice, as where the system cannot hand a pipe its pages;
+// empty also where the program never hands one its pages.
 std::vector<std::string> refusing_splice();
 
 // The words that start the program with no descriptor left to open

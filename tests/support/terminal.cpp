@@ -419,6 +419,19 @@ std::string Session::take_typed_while_held(std::size_t unread, std::chrono::mill
     return taken;
 }
 
+bool Session::asleep_within(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const char state = proc::state_of(program_);
+        if (state == 'S')
+            return true;
+        if (state == '\0' || state == 'Z' || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool Session::next_report(Report& report, std::chrono::milliseconds limit)
 {
     if (!shows(report_tag, limit, reported_))

@@ -108,6 +108,10 @@ public:
     // that has not come within `limit`.  The program must be the tracer's
     // grandchild, so that the job is the program itself.
     std::string take_typed_while_held(std::size_t unread, std::chrono::milliseconds limit);
+    // True once the program sleeps in a call, as in a wait: neither held by
+    // a tracer nor running.  False if it has not within `limit`, or has
+    // ended.
+    bool asleep_within(std::chrono::milliseconds limit);
     // Waits for the stand-in's next report.
     bool next_report(Report& report, std::chrono::milliseconds limit);
 

@@ -27,7 +27,7 @@ bool is_digit(unsigned char byte)
 
 } // namespace
 
-int read_height()
+Height read_height()
 {
     enum class At { space, sign, digits };
     At at = At::space;
@@ -38,7 +38,10 @@ int read_height()
     std::int64_t magnitude = 0;
 
     for (bool ended = false; !ended;) {
-        const std::size_t got = read_input(bytes, read_size);
+        const InputRead read = read_input(bytes, read_size);
+        if (read.error != 0)
+            return {0, read.error};
+        const std::size_t got = read.size;
         if (got == 0)
             break;
         std::size_t i = 0;
@@ -64,7 +67,8 @@ int read_height()
     }
 
     if (at != At::digits)
-        return 0;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
+        return {0, 0};
+    return {static_cast<int>(
+                std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX)),
+            0};
 }

@@ -7,4 +7,8 @@
 // int reads as the nearest end of it; no digits, or input that ends first,
 // read as 0.  Where the system's text files end at a byte of their own
 // (system.h), that byte ends the input wherever it stands.
-int read_height();
+struct Height {
+    int value;
+    int error; // the input could not be waited for (read_input): no height
+};
+Height read_height();

@@ -11,12 +11,11 @@ namespace {
 
 // The exit statuses, as the manual page gives them.
 constexpr int status_done = 0;
-constexpr int status_failed = 1; // a write, or the pause, failed
+constexpr int status_failed = 1; // a write, the read or the pause failed
 constexpr int status_usage = 2;  // an argument was not understood
 
-// The status of a print that the arguments asked for, and that failed if
-// `write_error` is not 0.
-int printed(int write_error)
+// The status after a write that failed if `write_error` is not 0, said so.
+int written(int write_error)
 {
     if (write_error == 0)
         return status_done;
@@ -30,14 +29,14 @@ int answer(const Request& request)
 {
     switch (request.what) {
     case Request::help:
-        return printed(write_out(help_text, help_size));
+        return written(write_out(help_text, help_size));
     case Request::version: {
         // One write: the name, the line end and a null.
         static const char name[] = "triangle " TRIANGLE_VERSION;
         char text[sizeof name + line_end_most];
         std::memcpy(text, name, sizeof name - 1);
         std::strcpy(text + sizeof name - 1, line_end);
-        return printed(write_out(text, std::strlen(text)));
+        return written(write_out(text, std::strlen(text)));
     }
     case Request::unknown:
         report_unknown_argument(request.word);
@@ -66,34 +65,36 @@ int main(int argc, char* argv[])
     // question that could not be asked is not waited on for its answer.
     static const char prompt[] = "Please input the height of triangle:";
     int write_error = write_out(prompt, sizeof prompt - 1);
-    const int height = write_error == 0 ? read_height() : 0;
+    const Height height = write_error == 0 ? read_height() : Height{0, 0};
 
-    // In static storage: the line the rows are cut from is more than a
-    // stack may hold.  64 bits, so that neither count can overflow for any
-    // int height.
+    // Static (system.h).  64 bits, so that neither count can overflow for
+    // any int height.
     static Rows rows;
-    rows.start(height);
-    std::int64_t spaces = std::int64_t{height} - 1;
+    rows.start(height.value);
+    std::int64_t spaces = std::int64_t{height.value} - 1;
     std::int64_t stars = 1;
-    for (int row = 0; row < height && write_error == 0; ++row) {
+    for (int row = 0; row < height.value && write_error == 0; ++row) {
         write_error = rows.write(spaces, stars);
         --spaces;
         stars += 2;
     }
 
-    // After a failed write the pause still comes, where there is one; its
-    // own failures are told only where the drawing's were not.
+    // Whatever went wrong before, the pause still comes, where there is
+    // one; its own write failures are told only where the drawing's were
+    // not.
     const Paused paused = pause_console();
     if (write_error == 0)
         write_error = paused.write_error;
 
     int status = status_done;
-    if (write_error != 0) {
-        report_write_error(write_error);
+    if (height.error != 0) {
+        report_read_error(height.error);
         status = status_failed;
     }
-    if (paused.failure != 0) {
-        report_pause_failure(paused.failure);
+    if (write_error != 0)
+        status = written(write_error);
+    if (paused.error != 0) {
+        report_pause_failure(paused.failed, paused.error);
         status = status_failed;
     }
     return status;

@@ -74,7 +74,12 @@ void report_write_error(int error)
     Message().add("triangle: write error: ").add(std::strerror(error)).end();
 }
 
-void report_pause_failure(int error)
+void report_read_error(int error)
 {
-    Message().add("triangle: ").add(pause_failure).add(": ").add(std::strerror(error)).end();
+    Message().add("triangle: cannot read the input: ").add(std::strerror(error)).end();
+}
+
+void report_pause_failure(const char* failed, int error)
+{
+    Message().add("triangle: ").add(failed).add(": ").add(std::strerror(error)).end();
 }

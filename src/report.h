@@ -40,5 +40,10 @@ void report_unexpected_argument(const char* word, bool looks_like_height);
 // is its errno).
 void report_write_error(int error);
 
-// Says in one line that the pause failed (pause_failure, system.h).
-void report_pause_failure(int error);
+// Says in one line that the input could not be read and why (`error` is
+// its errno).
+void report_read_error(int error);
+
+// Says in one line what of the pause failed, in the system's words
+// (`failed`, as Paused says it), and why.
+void report_pause_failure(const char* failed, int error);

@@ -6,13 +6,24 @@
 // system's layer is a folder of its own, posix/ or windows/, which CMake
 // picks; the rest of src/ is common to every system.  An error is an errno,
 // in POSIX's words on every system, and 0 is none.
+//
+// Whatever is large (the line, a batch of pieces, a table of the signals'
+// actions) is in static storage, not on the stack: the program runs within
+// a stack of 12 KiB, below the 16 KiB some filters are given.
 
 // Standard input, for the reading of the height (height.cpp).
 
+// What one read came to: `size` bytes, none at the end of the input (or
+// where the input cannot be read at all, as ever), or `error`, the errno of
+// a wait for the input that could not be made.
+struct InputRead {
+    std::size_t size;
+    int error;
+};
+
 // Reads up to `size` bytes into `bytes`, waiting for them as long as it
-// takes; returns how many it read, or 0 at the end of the input, or when it
-// cannot be read at all.
-std::size_t read_input(char* bytes, std::size_t size);
+// takes.
+InputRead read_input(char* bytes, std::size_t size);
 
 // Gives back the last `count` bytes read, where the input can take them
 // back: a file's offset is left just past what was used, so that whoever
@@ -75,8 +86,9 @@ constexpr int pages_refused = -1;
 // console presses a key.  Where nobody can press one it returns at once.
 
 struct Paused {
-    int write_error = 0; // the first of its own writes that failed
-    int failure = 0;     // the pause itself failed, as pause_failure says
+    int write_error = 0;          // the first of its own writes that failed
+    int error = 0;                // the pause itself failed, for this reason,
+    const char* failed = nullptr; // at this, in the system's words
 };
 
 Paused pause_console();
@@ -88,10 +100,6 @@ Paused pause_console();
 // which each system's words check.
 extern const char line_end[];
 constexpr std::size_t line_end_most = 2; // "\r\n"
-
-// What failed when the pause fails (Paused::failure): on POSIX, giving the
-// terminal back its settings; on Windows, starting PAUSE.
-extern const char pause_failure[];
 
 // Whether `word` asks for the help.
 bool is_help(const char* word);

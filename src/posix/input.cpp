@@ -6,13 +6,16 @@
 
 const int end_of_text_byte = -1;
 
-std::size_t read_input(char* bytes, std::size_t size)
+InputRead read_input(char* bytes, std::size_t size)
 {
     // Left non-blocking by whoever handed it over, the input is waited for:
-    // a height that has not come yet is not the end of it.
+    // a height that has not come yet is not the end of it, nor is a wait
+    // that cannot be made.
     const ssize_t got =
         retried(STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, bytes, size); });
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got == wait_refused)
+        return {0, errno};
+    return {got > 0 ? static_cast<std::size_t>(got) : 0, 0};
 }
 
 void leave_unread(std::size_t count)

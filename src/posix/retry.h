@@ -13,6 +13,9 @@
 //   (EAGAIN, or EWOULDBLOCK where that differs) waits until it is ready,
 //   for at most `wait_ms` milliseconds (-1: as long as it takes, 0: not at
 //   all), and is made again;
+// - a wait that cannot be made (select refused, as by a sandbox's filter,
+//   or ENOMEM) returns wait_refused, with the wait's errno: it is neither
+//   the end of the input nor a descriptor that is not ready yet;
 // - any other failure is returned, -1 with errno, and not tried again.
 //
 // What a call that moves nothing means is the caller's: the end of the
@@ -26,8 +29,11 @@ enum class Ready { to_read, to_write };
 fd_set only(int fd);
 
 // Waits until `fd`, which lies inside an fd_set, is ready, for at most
-// `wait_ms` milliseconds as above; false if it is not ready by then.
-bool wait_until_ready(int fd, Ready ready, int wait_ms = -1);
+// `wait_ms` milliseconds as above: 1 once it is, 0 if it is not by then,
+// -1 with errno where the wait cannot be made.
+int wait_until_ready(int fd, Ready ready, int wait_ms = -1);
+
+constexpr ssize_t wait_refused = -2;
 
 template <class Call>
 ssize_t retried(int fd, Ready ready, Call call, int wait_ms = -1)
@@ -40,8 +46,11 @@ ssize_t retried(int fd, Ready ready, Call call, int wait_ms = -1)
             continue;
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ms != 0) {
             const int why = errno;
-            if (wait_until_ready(fd, ready, wait_ms))
+            const int waited = wait_until_ready(fd, ready, wait_ms);
+            if (waited > 0)
                 continue;
+            if (waited < 0)
+                return wait_refused;
             errno = why;
         }
         return -1;

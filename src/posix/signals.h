@@ -10,7 +10,9 @@
 // continued after a stop it could not see.
 //
 // A signal that the program was started with ignored, or blocked, is left
-// as it is throughout: someone meant it so.
+// as it is throughout: someone meant it so.  SIGSTOP can be neither caught
+// nor blocked: it may stop the program at any moment, the terminal taken,
+// and only the continue after it is heard.
 
 namespace signals {
 

@@ -5,8 +5,6 @@
 const char line_end[] = "\n";
 static_assert(sizeof line_end - 1 <= line_end_most, "the line holds the line end");
 
-const char pause_failure[] = "cannot give the terminal back its settings";
-
 bool is_help(const char* word)
 {
     return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;

@@ -6,14 +6,14 @@
 // sends it for the end of what is typed.
 const int end_of_text_byte = 0x1a;
 
-std::size_t read_input(char* bytes, std::size_t size)
+InputRead read_input(char* bytes, std::size_t size)
 {
     DWORD got = 0;
     // A pipe whose writer has gone says so as a failure.
     if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), bytes, static_cast<DWORD>(size), &got, nullptr) ==
         0)
-        return 0;
-    return got;
+        return {0, 0};
+    return {got, 0};
 }
 
 void leave_unread(std::size_t count)

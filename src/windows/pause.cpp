@@ -28,6 +28,9 @@
 
 namespace {
 
+constexpr char cannot_run[] = "cannot run PAUSE";
+constexpr char cannot_open_nul[] = "cannot open NUL for PAUSE";
+
 bool is_whole_path(const wchar_t* path)
 {
     const bool drive =
@@ -66,7 +69,7 @@ Paused pause_console()
 {
     wchar_t processor[MAX_PATH];
     if (const int error = command_processor(processor, MAX_PATH); error != 0)
-        return {0, error};
+        return {0, error, cannot_run};
     // In storage of its own, which CreateProcessW may write into.
     wchar_t line[] = L"cmd /d /c PAUSE";
 
@@ -85,19 +88,26 @@ Paused pause_console()
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
         no_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                OPEN_EXISTING, 0, nullptr);
+        if (no_input == INVALID_HANDLE_VALUE)
+            return {0, errno_of(GetLastError()), cannot_open_nul};
         start.hStdInput = no_input;
     }
     // A console's code page is had only with a console, hidden or not.
     const DWORD creation_flags = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
     PROCESS_INFORMATION child = {};
-    if (CreateProcessW(processor, line, nullptr, nullptr, TRUE, creation_flags, nullptr, nullptr,
-                       &start, &child) == 0)
-        return {0, errno_of(GetLastError())}; // a COMSPEC that is no program, say
-    // Its status is its own; the handles go with us when we end.
-    static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));
+    const bool started = CreateProcessW(processor, line, nullptr, nullptr, TRUE, creation_flags,
+                                        nullptr, nullptr, &start, &child) != 0;
+    // A COMSPEC that is no program, say, leaves nothing to wait for.
+    const int error = started ? 0 : errno_of(GetLastError());
+    if (started) {
+        // Its status is its own.
+        static_cast<void>(WaitForSingleObject(child.hProcess, INFINITE));
+        static_cast<void>(CloseHandle(child.hThread));
+        static_cast<void>(CloseHandle(child.hProcess));
+    }
     if (no_input != INVALID_HANDLE_VALUE)
         static_cast<void>(CloseHandle(no_input));
-    static_cast<void>(CloseHandle(child.hThread));
-    static_cast<void>(CloseHandle(child.hProcess));
+    if (!started)
+        return {0, error, cannot_run};
     return {};
 }

@@ -266,6 +266,155 @@ TEST_F(TerminalInput, WithNoDescriptorsAKeyIsStillTakenWhole)
     EXPECT_TRUE(ended(session, 0));
 }
 
+// With some 2,000 descriptors open, as a parent may hand them down, the
+// terminal opened again for the keys lies past what select watches:
+// standard input serves instead, and the pause sleeps in its wait (it
+// never spins) until a key ends it.
+TEST_F(TerminalInput, WithThousandsOfDescriptorsOpenThePauseSleepsUntilAKey)
+{
+    if (!proc::on_path("bash"))
+        GTEST_SKIP() << "bash is needed to hand the program that many descriptors";
+    term::Start start;
+    start.wrapper = {"bash", "-c",
+                     "ulimit -n 4096 && for ((fd = 3; fd < 2100; ++fd)); do "
+                     "eval \"exec $fd</dev/null\"; done && exec \"$@\"",
+                     "bash"};
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    for (int look = 0; look < 20; ++look) {
+        ASSERT_TRUE(session.asleep_within(0ms)) << "not asleep in its wait, look " << look;
+        std::this_thread::sleep_for(5ms);
+    }
+    session.type("x");
+    EXPECT_TRUE(ended(session, 0));
+}
+
+// A terminal that sends Escape, '[' and then a parameter byte every 30 ms,
+// a sequence it never ends or a stream stuck: the pause takes a key's worth
+// of it, bounded in bytes and in time from its first byte, so that Ctrl-C
+// typed during the stream acts at once, and with nothing typed the pause
+// ends while the stream still comes.  Either way the terminal is as found.
+struct Stream {
+    const char* then; // typed once the stream has begun
+    int sig;          // what ends the program, or 0
+    const char* what;
+};
+
+class KeyWithoutAnEnd : public AtATerminal<::testing::TestWithParam<Stream>> {};
+
+TEST_P(KeyWithoutAnEnd, IsCutShort)
+{
+    const Stream& c = GetParam();
+    term::Session session;
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.type("\x1b[");
+    const auto until = std::chrono::steady_clock::now() + patience;
+    int sent = 0;
+    while (session.program_is_there() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(30ms); // the stream's pace, not a wait for the program
+        // Ctrl-C flushes what is unread: typed just before a byte, it takes
+        // none of the stream with it.
+        if (++sent == 3)
+            session.type(c.then);
+        session.type("1");
+    }
+    ASSERT_FALSE(session.program_is_there()) << "still reading one key after " << sent << " bytes";
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(c.sig != 0 ? report.killed_by(c.sig) : report.exited_with(exit_status::done))
+        << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, KeyWithoutAnEnd,
+                         ::testing::Values(Stream{"\x03", SIGINT, "Ctrl-C during the stream"},
+                                           Stream{"", 0, "nothing else typed"}),
+                         case_name<Stream>);
+
+// The terminal that /dev/tty names may not be standard input's: a mount
+// namespace can put another terminal, or a file, there.  The pause then
+// reads its key from standard input, the terminal whose settings it
+// changes, and waits for it there.
+struct Elsewhere {
+    bool another_terminal; // else a file
+    const char* what;
+};
+
+class DevTtyElsewhere : public AtATerminal<::testing::TestWithParam<Elsewhere>> {};
+
+TEST_P(DevTtyElsewhere, TheKeyIsStandardInputs)
+{
+    const Elsewhere& c = GetParam();
+    if (geteuid() != 0 || !proc::on_path("unshare") || !proc::on_path("mount"))
+        GTEST_SKIP() << "root, unshare and mount are needed to put something else at /dev/tty";
+    const temporary::Directory scratch;
+    std::string there = scratch / "not-a-terminal";
+    std::ofstream(there) << "x";
+    int other = -1;
+    int other_side = -1;
+    if (c.another_terminal) {
+        ASSERT_EQ(openpty(&other, &other_side, nullptr, nullptr, nullptr), 0)
+            << std::strerror(errno);
+        there = ptsname(other);
+    }
+    term::Start start;
+    start.wrapper = {"unshare", "-m", "sh", "-c", "mount --bind \"$0\" /dev/tty && exec \"$@\"",
+                     there};
+    term::Session session(start);
+    ASSERT_TRUE(waiting_at_the_pause(session));
+    session.type("x");
+    EXPECT_TRUE(ended(session, 0));
+    if (c.another_terminal) {
+        close(other_side);
+        close(other);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, DevTtyElsewhere,
+                         ::testing::Values(Elsewhere{true, "another terminal"},
+                                           Elsewhere{false, "a file"}),
+                         case_name<Elsewhere>);
+
+// Where the pause cannot do its work, as where a sandbox's filter refuses
+// the terminal its settings or the wait for a key, it says so in one line,
+// with status 1, rather than end as if a key had come; and the terminal is
+// as found.  The words after the colon are the C library's.
+struct Refused {
+    const char* error;
+    const char* calls; // as refuse_calls names them
+    const char* said;  // the message, up to the C library's words
+    const char* what;
+};
+
+class PauseRefused : public AtATerminal<::testing::TestWithParam<Refused>> {};
+
+TEST_P(PauseRefused, IsSaid)
+{
+    const Refused& c = GetParam();
+    term::Start start;
+    start.wrapper = proc::refusing(c.error, c.calls);
+    if (start.wrapper.empty())
+        GTEST_SKIP() << "no filter can refuse calls here";
+    term::Session session(start);
+    session.type("3\n");
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(exit_status::failed)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    const std::string said = after_the_last_prompt(session.screen());
+    EXPECT_EQ(said.rfind(std::string("\r\n") + c.said + ": ", 0), 0U) << visible(said);
+    EXPECT_EQ(said.find("\r\n", 2), said.size() - 2) << "not one line: " << visible(said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pause, PauseRefused,
+    ::testing::Values(
+        Refused{"EPERM", "tcsetattr", "triangle: cannot set the terminal to read a key",
+                "the settings refused"},
+        Refused{"ENOSYS", "select", "triangle: cannot wait for a key", "no wait at all"},
+        Refused{"ENOMEM", "select", "triangle: cannot wait for a key", "no memory to wait"}),
+    case_name<Refused>);
+
 // A key whose bytes arrive some milliseconds apart, as over ssh, a serial
 // line or a slow terminal they may: an arrow key's Escape first, and the
 // rest of it 10 ms later, well inside what the pause waits for the rest of
@@ -351,6 +500,12 @@ TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
         session.type(c.typed);
         if (session.take_typed_while_held(std::strlen(c.taken), held_up) != c.taken)
             continue;
+        // The held read has found nothing, and the pause waits again.
+        if (c.sig != 0) {
+            ASSERT_TRUE(session.asleep_within(held_up + patience))
+                << "the pause did not wait again once its key was taken: "
+                << visible(session.screen());
+        }
         session.type(c.then);
         EXPECT_TRUE(ended(session, c.sig)) << c.what;
         return;

@@ -135,6 +135,39 @@ TEST_P(NonBlockingInput, IsWaitedFor)
 INSTANTIATE_TEST_SUITE_P(Reading, NonBlockingInput, ::testing::ValuesIn(ways_started),
                          case_name<Started>);
 
+// A wait for a non-blocking input that cannot be made, as where a
+// sandbox's filter refuses select, is not the end of the input: the height
+// is not there to read, and that is said in one line, with status 1, after
+// the prompt alone.  The words after the colon are the C library's.
+struct WaitRefused {
+    const char* error;
+    const char* what;
+};
+
+class InputWaitRefused : public ::testing::TestWithParam<WaitRefused> {};
+
+TEST_P(InputWaitRefused, IsSaid)
+{
+    const WaitRefused& c = GetParam();
+    proc::Options options;
+    options.wrapper = proc::refusing(c.error, "select");
+    if (windows_target || options.wrapper.empty())
+        GTEST_SKIP() << "no filter can refuse calls here";
+    options.nonblocking_input = true;
+    options.input_left_open = true;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
+    EXPECT_EQ(run.out, prompt);
+    EXPECT_EQ(run.err.rfind("triangle: cannot read the input: ", 0), 0U) << visible(run.err);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << visible(run.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, InputWaitRefused,
+                         ::testing::Values(WaitRefused{"ENOSYS", "no wait at all"},
+                                           WaitRefused{"EPERM", "the wait not permitted"},
+                                           WaitRefused{"ENOMEM", "no memory to wait"}),
+                         case_name<WaitRefused>);
+
 // From a file, what follows the number is left for whoever reads next, as
 // in `{ triangle; cat; } < file`: the offset is just past the number's
 // last byte, or past what was taken before the byte that ended it, however

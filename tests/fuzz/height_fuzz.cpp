@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const stream_reads::Oracle expected = stream_reads::height_of(input.text, end_of_text_byte);
-    const int height = read_height();
+    const int height = read_height().value;
     if (height != expected.height || input.at != expected.left_at) {
         std::fprintf(stderr, "read %d, left at %zu; the stream reads %d, left at %zu\n", height,
                      input.at, expected.height, expected.left_at);

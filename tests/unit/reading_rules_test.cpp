@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <random>
 #include <string>
@@ -79,7 +80,7 @@ TEST(ReadingRules, AgreeWithTheStreamOfCxx)
         std::sort(input.cuts.begin(), input.cuts.end());
 
         const stream_reads::Oracle expected = stream_reads::height_of(input.text);
-        const int height = read_height();
+        const int height = read_height().value;
         ASSERT_EQ(height, expected.height) << "input " << visible(input.text.substr(0, 200))
                                            << " of " << input.text.size() << " bytes";
         ASSERT_EQ(input.at, expected.left_at) << "input " << visible(input.text.substr(0, 200))
@@ -96,9 +97,23 @@ TEST(ReadingRules, ReadOnlyUntilTheByteAfterTheNumber)
     input = Input{};
     input.text = "12" + std::string(10, ' ') + "more";
     input.cuts = {2, 3, 8};
-    EXPECT_EQ(read_height(), 12);
+    EXPECT_EQ(read_height().value, 12);
     EXPECT_EQ(input.reads, 2U);
     EXPECT_EQ(input.at, 2U);
+}
+
+// A wait for the input that cannot be made is not its end: whatever came
+// before it, no height is read, and the wait's error is said.
+TEST(ReadingRules, AWaitRefusedIsNoHeight)
+{
+    for (const char* before : {"", "  ", "12"}) {
+        input = Input{};
+        input.text = before;
+        input.error = ENOSYS;
+        const Height height = read_height();
+        EXPECT_EQ(height.error, ENOSYS) << "after " << visible(before);
+        EXPECT_EQ(height.value, 0) << "after " << visible(before);
+    }
 }
 
 } // namespace

@@ -47,9 +47,11 @@ using stand_in::output;
 #endif
 const int end_of_text_byte = TRIANGLE_STAND_IN_END_OF_TEXT;
 
-std::size_t read_input(char* bytes, std::size_t size)
+InputRead read_input(char* bytes, std::size_t size)
 {
     ++input.reads;
+    if (input.at == input.text.size() && input.error != 0)
+        return {0, input.error};
     std::size_t end = input.text.size();
     const auto cut = std::upper_bound(input.cuts.begin(), input.cuts.end(), input.at);
     if (cut != input.cuts.end())
@@ -57,7 +59,7 @@ std::size_t read_input(char* bytes, std::size_t size)
     const std::size_t n = std::min(size, end - input.at);
     std::memcpy(bytes, input.text.data() + input.at, n);
     input.at += n;
-    return n;
+    return {n, 0};
 }
 
 void leave_unread(std::size_t count)

@@ -18,6 +18,7 @@ namespace stand_in {
 struct Input {
     std::string text;
     std::vector<std::size_t> cuts; // ascending offsets where a read ends
+    int error = 0;                 // once all of `text` is read, what the next reads fail with
     std::size_t at = 0;
     std::size_t reads = 0;
 };

@@ -66,9 +66,9 @@ private:
     std::int64_t stars_;
 };
 
-// The line of one drawing, and its two regions.  Its 200 KiB are more than
-// a stack may hold: keep it in static storage, where it is zeros, and costs
-// memory only where a drawing touches it.
+// The line of one drawing, and its two regions.  Its 200 KiB are kept in
+// static storage (system.h), where it is zeros, and costs memory only
+// where a drawing touches it.
 class Line {
 public:
     // Fills the line for the rows of a triangle `height` rows high, each to

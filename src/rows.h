@@ -35,8 +35,7 @@ private:
     int write_by_pieces(std::int64_t spaces, std::int64_t stars);
 
     line::Line line_;
-    // Static with the rows, as the line is: on a stack the batch would take
-    // more than some filters are given.
+    // Static with the rows (system.h).
     Piece batch_[most_pieces];
     int pieces_per_call_;
     bool handing_pages_;

@@ -37,6 +37,20 @@ ssize_t call_at_most(Call call, int fd, iovec* piece, int count, std::size_t mos
     return n;
 }
 
+// A socket that keeps each call apart as one message (a datagram or
+// seqpacket socket) refuses a call larger than its send buffer as a whole,
+// EMSGSIZE, and sends none of it.  Returns what the next call of the same
+// bytes, the `count` pieces at `piece`, may carry, where the refused one
+// carried at most `most`: half of what it was handed, and 0 when that was
+// a single byte.
+std::size_t halved(const iovec* piece, int count, std::size_t most)
+{
+    std::size_t asked = 0;
+    for (int i = 0; i < count && asked < most; ++i)
+        asked += piece[i].iov_len;
+    return std::min(asked, most) / 2;
+}
+
 // The one loop, on the pieces as `call`, which takes them as writev does,
 // takes them.  Nearly every call takes all it is given at once; the loop
 // sees to the rest of a short one.  Made for each call and inlined where it
@@ -45,11 +59,9 @@ ssize_t call_at_most(Call call, int fd, iovec* piece, int count, std::size_t mos
 // high into /dev/null 3.2 to 3.6% more, where two identical builds differ
 // by 0.6% (bench/compare).
 //
-// A socket that keeps each call apart as one message (a datagram or
-// seqpacket socket) refuses a call larger than its send buffer as a whole,
-// EMSGSIZE, and sends none of it: then the same bytes go on in calls of
-// half that size, and half again, until it takes them.  Every other
-// output is handed all there is, each call.
+// A message socket that refuses a call as too long is handed the same
+// bytes in calls of half that size, and half again, until it takes them.
+// Every other output is handed all there is, each call.
 template <class Call>
 [[gnu::always_inline]] inline int write_vectors(Call call, int fd, iovec*& piece, int& count)
 {
@@ -67,10 +79,7 @@ template <class Call>
             return most == SIZE_MAX ? call(fd, at, left) : call_at_most(call, fd, at, left, most);
         });
         if (n < 0 && errno == EMSGSIZE) {
-            std::size_t asked = 0;
-            for (int i = 0; i < left && asked < most; ++i)
-                asked += at[i].iov_len;
-            most = std::min(asked, most) / 2;
+            most = halved(at, left, most);
             if (most > 0)
                 continue;
         }
@@ -97,16 +106,14 @@ int write_to(int fd, const char* data, std::size_t size)
     iovec whole{const_cast<char*>(data), size};
     iovec* piece = &whole;
     int count = 1;
-    return write_vectors(
-        [](int to, const iovec* one, int) { return write(to, one->iov_base, one->iov_len); }, fd,
-        piece, count);
+    return write_vectors(write_or_writev, fd, piece, count);
 }
 
 } // namespace
 
 int write_all(WriteCall call, Piece*& piece, int& count)
 {
-    // In static storage, as the rows' batch is.
+    // Static (system.h).
     static iovec vectors[most_pieces];
     for (int i = 0; i < count; ++i)
         vectors[i] = iovec{const_cast<char*>(piece[i].data), piece[i].size};

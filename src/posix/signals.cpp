@@ -87,7 +87,7 @@ int signals_end()
 }
 
 // The signals held, each given our handler; and the actions they had
-// before, static, as a stack must not need room for one per signal.
+// before (static: system.h).
 sigset_t held;
 struct sigaction action_before[most_signals];
 

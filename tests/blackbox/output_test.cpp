@@ -79,7 +79,7 @@ std::string send_into(Into into, proc::Options& options)
     if (into == Into::datagrams || into == Into::small_datagrams)
         options.sink = proc::Sink::datagrams;
     if (into == Into::small_messages || into == Into::small_datagrams)
-        options.send_buffer = 4096; // the kernel's least, about 4.5 KiB a message
+        options.send_buffer = 4096; // which Linux doubles: messages of about 8 KiB
     if (into == Into::terminal)
         options.sink = proc::Sink::terminal;
     if (into == Into::refusing_pipe) {
@@ -141,9 +141,10 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 // From row 32768 on, the asterisks alone run past 64 KiB.  At 3000, the
 // first rows are shorter than a page and the rest longer.  At 300,000 every
 // row is longer than a new message socket's buffer, about 208 KiB; at 5000,
-// than a small one's.  The largest height's first row alone is 2 GiB of
-// spaces: a few pieces of it are enough; out-of-range numbers are read as
-// the nearest end of the range.
+// the last rows are longer than what a small one takes, and at 10,000 more
+// than twice as long, so that one halving is not enough.  The largest
+// height's first row alone is 2 GiB of spaces: a few pieces of it are
+// enough; out-of-range numbers are read as the nearest end of the range.
 INSTANTIATE_TEST_SUITE_P(
     Output, StreamedDrawings,
     ::testing::Values(
@@ -160,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                "rows past a small buffer into a seqpacket socket"},
         Stream{"5000\n", 5000, everything, Into::small_datagrams,
                "rows past a small buffer into a datagram socket"},
+        Stream{"10000\n", 10000, everything, Into::small_messages,
+               "rows past twice a small buffer into a seqpacket socket"},
+        Stream{"10000\n", 10000, everything, Into::small_datagrams,
+               "rows past twice a small buffer into a datagram socket"},
         Stream{"2147483647\n", INT_MAX, 1U << 20, Into::pipe, "the largest height into a pipe"},
         Stream{"2147483647\n", INT_MAX, 1U << 20, Into::socket, "the largest height into a socket"},
         Stream{"2147483647\n", INT_MAX, 1U << 20, Into::refusing_pipe,

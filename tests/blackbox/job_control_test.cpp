@@ -5,6 +5,7 @@
 #include "at_the_pause.h"
 #include "expect.h"
 #include "process.h"
+#include "seed.h"
 #include "temporary.h"
 #include "terminal.h"
 
@@ -211,18 +212,18 @@ void line_editing(termios& t)
 // that edits its command line in settings of its own meanwhile, as bash
 // does.  The moments run from the height read to well into the wait, so
 // that some stops land while it draws, some between the prompt and the
-// wait, before the signals are held, and most in the wait.  Whenever it is brought back to the
-// foreground the prompt shows again and the wait takes the terminal; in
-// the background it stops again and does not change the terminal.  (It
-// may write the prompt there, as any job may write: a stop can come after
-// it saw itself in the foreground and before the write.)  Bounded in
-// rounds and in time.
+// wait, before the signals are held, and most in the wait.  Whenever it is
+// brought back to the foreground the prompt shows again and the wait takes
+// the terminal; in the background it stops again and does not change the
+// terminal.  (It may write the prompt there, as any job may write: a stop
+// can come after it saw itself in the foreground and before the write.)
+// Bounded in rounds and in time; a failure names the seed that runs the
+// same schedule again.
 TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
 {
-    std::random_device entropy;
-    const unsigned seed = entropy();
+    const unsigned seed = seeded::seed();
     std::mt19937 random(seed);
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    SCOPED_TRACE(seeded::again(seed));
     constexpr int most_rounds = 300;
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     for (int round = 0; round < most_rounds && std::chrono::steady_clock::now() < deadline;
@@ -345,23 +346,22 @@ TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
     term::Start start;
     start.leaves_stopped_settings = c.leaves_stopped_settings;
     term::Session session(start);
-    ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session));
     if (c.sent != 0)
         session.signal_foreground(c.sent);
     else
         session.type(c.keys);
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience))
-        << c.what << ": " << visible(session.screen());
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
     ASSERT_TRUE(report.stopped() && WSTOPSIG(report.status) == sig)
-        << c.what << ": wait status " << report.status;
+        << "wait status " << report.status;
     if (sig != SIGSTOP) {
-        EXPECT_TRUE(report.settings_kept) << c.what << ": stopped with the terminal changed";
+        EXPECT_TRUE(report.settings_kept) << "stopped with the terminal changed";
     }
 
-    ASSERT_TRUE(back_at_the_pause(session)) << c.what;
+    ASSERT_TRUE(back_at_the_pause(session));
     session.type("x");
-    EXPECT_TRUE(ended(session, 0)) << c.what;
+    EXPECT_TRUE(ended(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -391,10 +391,10 @@ TEST_P(ContinueNotHeard, TheWaitGoesOnAfterFg)
     start.ignored = c.ignored;
     start.blocked = c.blocked;
     term::Session session(start);
-    ASSERT_TRUE(stopped_at_the_pause(session)) << c.what;
-    ASSERT_TRUE(back_at_the_pause(session)) << c.what;
+    ASSERT_TRUE(stopped_at_the_pause(session));
+    ASSERT_TRUE(back_at_the_pause(session));
     session.type("x");
-    EXPECT_TRUE(ended(session, 0)) << c.what;
+    EXPECT_TRUE(ended(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, ContinueNotHeard,

@@ -45,14 +45,14 @@ TEST_P(HelpRequests, PrintTheUsage)
     const Asked& c = GetParam();
     const proc::Result run = run_with(c.args);
     const std::string out = with_posix_line_ends(run.out);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
-    EXPECT_EQ(out.rfind(usage, 0), 0U) << c.what << ": " << visible(out);
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
+    EXPECT_EQ(out.rfind(usage, 0), 0U) << visible(out);
     for (const char* mentioned :
          {"standard input", "--help", "--version", said_of_the_pause, read_more})
         EXPECT_NE(out.find(mentioned), std::string::npos)
-            << c.what << ": no " << mentioned << " in " << visible(out);
-    EXPECT_TRUE(lines_end_as_the_system_does(run.out)) << c.what;
-    EXPECT_EQ(run.err, "") << c.what;
+            << "no " << mentioned << " in " << visible(out);
+    EXPECT_TRUE(lines_end_as_the_system_does(run.out));
+    EXPECT_EQ(run.err, "");
 }
 
 std::vector<Asked> help_requests()
@@ -98,12 +98,12 @@ TEST_P(Refusals, SayWhyInOneLine)
     const Refused& c = GetParam();
     const proc::Result run = run_with(c.args);
     const std::string err = with_posix_line_ends(run.err);
-    EXPECT_TRUE(run.exited_with(exit_status::usage)) << c.what << ": " << run.describe();
-    EXPECT_EQ(run.out, "") << c.what << ": no prompt, no drawing";
-    EXPECT_EQ(err.rfind("triangle: ", 0), 0U) << c.what << ": " << visible(err);
-    EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << visible(err);
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": one line, " << visible(err);
-    EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << c.what;
+    EXPECT_TRUE(run.exited_with(exit_status::usage)) << run.describe();
+    EXPECT_EQ(run.out, "") << "no prompt, no drawing";
+    EXPECT_EQ(err.rfind("triangle: ", 0), 0U) << visible(err);
+    EXPECT_NE(err.find(c.said), std::string::npos) << visible(err);
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line, " << visible(err);
+    EXPECT_TRUE(lines_end_as_the_system_does(run.err));
 }
 
 std::vector<Refused> refusals()

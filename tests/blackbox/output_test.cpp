@@ -115,26 +115,26 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
     if (c.stop_after == everything) {
-        EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-        EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+        EXPECT_TRUE(check.saw_whole_drawing());
+        EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
         return;
     }
-    EXPECT_EQ(check.failure(), "") << c.what;
-    EXPECT_GE(check.bytes_seen(), c.stop_after) << c.what;
+    EXPECT_EQ(check.failure(), "");
+    EXPECT_GE(check.bytes_seen(), c.stop_after);
     if (windows_target) {
         // No SIGPIPE there: the write fails, and that is reported in the
         // words a POSIX program uses.
-        EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
-        EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: Broken pipe\n") << c.what;
+        EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
+        EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: Broken pipe\n");
     } else if (keeps_messages_apart(c.into)) {
         // No SIGPIPE either: a message socket whose reader has gone refuses
         // the next message with an error of its own, said in one line.
-        EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
-        EXPECT_EQ(run.err.rfind("triangle: write error: ", 0), 0U) << c.what << ": " << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": " << run.err;
+        EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
+        EXPECT_EQ(run.err.rfind("triangle: write error: ", 0), 0U) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     } else {
-        EXPECT_TRUE(run.killed_by(SIGPIPE)) << c.what << ": " << run.describe();
-        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_TRUE(run.killed_by(SIGPIPE)) << run.describe();
+        EXPECT_EQ(run.err, "");
     }
 }
 
@@ -197,8 +197,8 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
     options.stop_every = 2ms;
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(check.saw_whole_drawing());
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
 }
 
 // A pseudo-terminal takes its bytes far more slowly than the rest, so it
@@ -242,8 +242,8 @@ TEST_P(NonBlockingPipe, TakesTheWholeDrawing)
             return check(chunk);
         };
         const proc::Result run = proc::run(options);
-        EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-        EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+        EXPECT_TRUE(check.saw_whole_drawing());
+        EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     }
 }
 
@@ -272,8 +272,8 @@ TEST_P(FullAtStart, WaitsForRoomAndDrawsItAll)
     options.full_at_start = true;
     options.consume = std::ref(check);
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(check.saw_whole_drawing());
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, FullAtStart,
@@ -303,11 +303,10 @@ TEST_P(ReaderGoneAtStart, IsABrokenPipe)
     options.reader_gone_at_start = true;
     options.ignore_sigpipe = true;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.err),
-              std::string("triangle: write error: ") + std::strerror(EPIPE) + "\n")
-        << c.what;
-    EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << c.what;
+              std::string("triangle: write error: ") + std::strerror(EPIPE) + "\n");
+    EXPECT_TRUE(lines_end_as_the_system_does(run.err));
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ReaderGoneAtStart,
@@ -449,8 +448,8 @@ TEST_P(SpliceRefused, RowsAreWrittenInstead)
     };
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(check.saw_whole_drawing()) << c.what;
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(check.saw_whole_drawing());
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, SpliceRefused,
@@ -493,20 +492,18 @@ TEST(Output, SpliceRefusedPartwayGoesOnFromWhereItStopped)
     // The fourth splice took part of its row, or nothing here went partway.
     const std::regex handed(R"(^vmsplice\(1, \[(.*)\], \d+, 0\) += (\d+)$)");
     const std::regex piece(R"(iov_len=(\d+))");
-    for (const proc::TracedCall& call : proc::calls_in(trace)) {
-        if (call.name != "vmsplice" || call.nth != 4)
-            continue;
-        std::smatch got;
-        ASSERT_TRUE(std::regex_match(call.line, got, handed)) << call.line.substr(0, 300);
-        const std::string pieces = got[1];
-        std::uint64_t asked = 0;
-        for (std::sregex_iterator i(pieces.begin(), pieces.end(), piece), end; i != end; ++i)
-            asked += std::stoull((*i)[1]);
-        EXPECT_LT(std::stoull(got[2]), asked)
-            << "the fourth splice took all of its row: " << call.line.substr(0, 300);
-        return;
-    }
-    ADD_FAILURE() << "no fourth splice";
+    const proc::TracedCall fourth = proc::find_call(trace, [](const proc::TracedCall& call) {
+        return call.name == "vmsplice" && call.nth == 4;
+    });
+    ASSERT_FALSE(fourth.name.empty()) << "no fourth splice";
+    std::smatch got;
+    ASSERT_TRUE(std::regex_match(fourth.line, got, handed)) << fourth.line.substr(0, 300);
+    const std::string pieces = got[1];
+    std::uint64_t asked = 0;
+    for (std::sregex_iterator i(pieces.begin(), pieces.end(), piece), end; i != end; ++i)
+        asked += std::stoull((*i)[1]);
+    EXPECT_LT(std::stoull(got[2]), asked)
+        << "the fourth splice took all of its row: " << fourth.line.substr(0, 300);
 }
 
 // Into a pipe that takes pages, rows still leave one at a time: every call
@@ -590,11 +587,11 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
         }
         const proc::Result run = proc::run(options);
         EXPECT_TRUE(run.exited_with(exit_status::failed))
-            << c.what << ", input " << input << ": " << run.describe();
+            << "input " << input << ": " << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err),
                   std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
-            << c.what << ", input " << input;
-        EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << c.what << ", input " << input;
+            << "input " << input;
+        EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << "input " << input;
     }
 }
 
@@ -627,10 +624,9 @@ TEST_P(PromptFailures, EndAtOnceWithoutReading)
     options.ignore_sigpipe = true;
     options.timeout = 60s;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.err),
-              std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
-        << c.what;
+              std::string("triangle: write error: ") + std::strerror(c.error) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -669,15 +665,15 @@ TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
     options.input = std::to_string(c.height) + "\n";
     options.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
 
     std::string failing = c.inject;
     failing.replace(failing.find("retval=0"), 8, "error=EIO");
     options.wrapper = proc::traced("/dev/null", "write,vmsplice", failing);
     const proc::Result eio = proc::run(options);
-    EXPECT_EQ(run.err, eio.err) << c.what;
-    EXPECT_EQ(eio.err.rfind("triangle: write error: ", 0), 0U) << c.what << ": " << eio.err;
-    EXPECT_EQ(std::count(eio.err.begin(), eio.err.end(), '\n'), 1) << c.what << ": " << eio.err;
+    EXPECT_EQ(run.err, eio.err);
+    EXPECT_EQ(eio.err.rfind("triangle: write error: ", 0), 0U) << eio.err;
+    EXPECT_EQ(std::count(eio.err.begin(), eio.err.end(), '\n'), 1) << eio.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, CallsThatTakeNothing,
@@ -713,11 +709,10 @@ TEST_P(FailedWrites, AreNotTriedAgain)
     options.args = c.args;
     options.wrapper = proc::traced(trace, "write,writev");
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::failed)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     const std::vector<std::string> calls = calls_on_stdout(trace);
-    ASSERT_FALSE(calls.empty()) << c.what << ": no write to standard output at all";
-    EXPECT_EQ(calls.size(), 1U) << c.what << ": after the first failed, "
-                                << calls.back().substr(0, 200);
+    ASSERT_FALSE(calls.empty()) << "no write to standard output at all";
+    EXPECT_EQ(calls.size(), 1U) << "after the first failed, " << calls.back().substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(

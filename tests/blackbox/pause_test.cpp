@@ -1,6 +1,7 @@
 // Black-box tests of the pause: the program's own at a terminal, with the
-// keys a person types, and the command processor's on Windows; and of the
-// program at a terminal that is not the one it draws on.
+// keys a person types; and of the program at a terminal that is not the one
+// it draws on.  The command processor's pause on Windows has a file of its
+// own (pause_windows_test.cpp).
 
 #include "at_the_pause.h"
 #include "expect.h"
@@ -50,9 +51,9 @@ TEST_P(PauseKeys, OneKeyEndsTheWait)
 {
     const Press& c = GetParam();
     term::Session session;
-    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n"));
     session.type(c.bytes);
-    EXPECT_TRUE(ended(session, 0)) << c.what;
+    EXPECT_TRUE(ended(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseKeys,
@@ -87,26 +88,27 @@ TEST_P(PauseGiveBack, FailureIsSaid)
         term::Start start;
         start.wrapper = proc::traced(trace, "ioctl");
         term::Session session(start);
-        ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+        ASSERT_TRUE(waiting_at_the_pause(session));
         session.type("x");
-        ASSERT_TRUE(ended(session, 0)) << c.what;
-        for (const proc::TracedCall& call : proc::calls_in(trace))
-            if (call.line.find("TCSETS") != std::string::npos)
-                give_back = call.nth;
+        ASSERT_TRUE(ended(session, 0));
+        const auto sets_the_terminal = [](const proc::TracedCall& call) {
+            return call.line.find("TCSETS") != std::string::npos;
+        };
+        give_back = proc::find_call(trace, sets_the_terminal, proc::Which::last).nth;
     }
-    ASSERT_GT(give_back, 0) << c.what << ": the terminal was never set";
+    ASSERT_GT(give_back, 0) << "the terminal was never set";
 
     term::Start start;
     start.wrapper =
         proc::traced("/dev/null", "ioctl",
                      std::string("ioctl:error=") + c.error + ":when=" + std::to_string(give_back));
     term::Session session(start);
-    ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session));
     session.type("x");
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience)) << c.what;
-    EXPECT_TRUE(report.exited_with(c.status)) << c.what << ": wait status " << report.status;
-    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + c.said) << c.what;
+    ASSERT_TRUE(session.next_report(report, patience));
+    EXPECT_TRUE(report.exited_with(c.status)) << "wait status " << report.status;
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,9 +153,9 @@ TEST_P(PauseSettings, AreGivenBackAsFound)
     term::Start start;
     start.settings = c.change;
     term::Session session(start);
-    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n"));
     session.type(c.bytes);
-    EXPECT_TRUE(ended(session, 0)) << c.what;
+    EXPECT_TRUE(ended(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,12 +188,12 @@ TEST_P(PauseSignals, EndTheProgramByThatSignal)
     if (c.sig == SIGSEGV)
         start.wrapper = {"env", "ASAN_OPTIONS=handle_segv=0"};
     term::Session session(start);
-    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n"));
     if (c.typed != nullptr)
         session.type(c.typed);
     else
         session.signal_foreground(c.sig);
-    EXPECT_TRUE(ended(session, c.sig)) << c.what;
+    EXPECT_TRUE(ended(session, c.sig));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,11 +221,11 @@ TEST_P(PauseIgnoredSignals, StayIgnored)
     term::Start start;
     start.ignored = c.sig;
     term::Session session(start);
-    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n")) << c.what;
+    ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n"));
     session.type(c.key);
-    ASSERT_TRUE(session.still_running_after(300ms)) << c.what << ": the wait ended";
+    ASSERT_TRUE(session.still_running_after(300ms)) << "the wait ended";
     session.type("x");
-    EXPECT_TRUE(ended(session, 0)) << c.what;
+    EXPECT_TRUE(ended(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseIgnoredSignals,
@@ -478,14 +480,15 @@ TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
         term::Start start;
         start.wrapper = proc::traced(trace, "read");
         term::Session session(start);
-        ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+        ASSERT_TRUE(waiting_at_the_pause(session));
         session.type(c.typed);
-        ASSERT_TRUE(ended(session, 0)) << c.what;
-        for (const proc::TracedCall& call : proc::calls_in(trace))
-            if (held_read == 0 && call.line.find(first_read) != std::string::npos)
-                held_read = call.nth;
+        ASSERT_TRUE(ended(session, 0));
+        const auto reads_the_key = [&](const proc::TracedCall& call) {
+            return call.line.find(first_read) != std::string::npos;
+        };
+        held_read = proc::find_call(trace, reads_the_key).nth;
     }
-    ASSERT_GT(held_read, 0) << c.what << ": its read was not seen";
+    ASSERT_GT(held_read, 0) << "its read was not seen";
 
     constexpr auto held_up = 3s; // many times what the test takes to take the bytes
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -496,7 +499,7 @@ TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
                 ":when=" + std::to_string(held_read),
             proc::Tracer::grandchild);
         term::Session session(start);
-        ASSERT_TRUE(waiting_at_the_pause(session)) << c.what;
+        ASSERT_TRUE(waiting_at_the_pause(session));
         session.type(c.typed);
         if (session.take_typed_while_held(std::strlen(c.taken), held_up) != c.taken)
             continue;
@@ -507,10 +510,10 @@ TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
                 << visible(session.screen());
         }
         session.type(c.then);
-        EXPECT_TRUE(ended(session, c.sig)) << c.what;
+        EXPECT_TRUE(ended(session, c.sig));
         return;
     }
-    ADD_FAILURE() << c.what << ": in three tries the test never took the bytes before the "
+    ADD_FAILURE() << "in three tries the test never took the bytes before the "
                   << "program: the machine is too busy for this test";
 }
 
@@ -607,337 +610,6 @@ TEST_F(TerminalSettings, HangUpAtThePauseIsNoFailure)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit_status::done)
         << "wait status " << status;
     EXPECT_EQ(said, "");
-}
-
-// The screen as a person sees it: without the escape sequences that hide
-// the cursor or erase a line's end, and with line ends as plain "\n".  The
-// console of wine draws a run of blanks by moving the cursor forward over
-// them, so that move is seen as the blanks it passes.
-std::string seen_on(std::string_view screen)
-{
-    std::string seen;
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-        const char c = screen[i];
-        if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
-            const std::size_t from = i += 2;
-            while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7e))
-                ++i;
-            if (i < screen.size() && screen[i] == 'C') {
-                const std::string count(screen.substr(from, i - from));
-                seen.append(count.empty() ? 1 : std::stoul(count), ' ');
-            }
-        } else if (c == '\x1b' && i + 1 < screen.size() && screen[i + 1] == ']') {
-            while (i < screen.size() && screen[i] != '\a')
-                ++i;
-        } else if (c == '\x1b') {
-            // A sequence of two bytes, or, at the end, one whose rest has
-            // not come yet: it shows nothing.
-            ++i;
-        } else if (c != '\r') {
-            seen += c;
-        }
-    }
-    return seen;
-}
-
-// The Windows program at a console: the rows show exactly, then the words
-// of PAUSE, which waits for a key.  At 4097 the last rows are longer than
-// the most the program hands a console in one write, so they go in several
-// writes; the console is wider than they are, so that none wraps, and they
-// show on the screen as they are.  The console of wine draws slowly: the
-// larger drawing takes it a minute or two.
-struct Console {
-    int height;
-    unsigned short columns;
-    std::chrono::seconds limit;
-    const char* what;
-};
-
-class CommandProcessorPause : public ::testing::TestWithParam<Console> {};
-
-TEST_P(CommandProcessorPause, AtAConsole)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const Console& c = GetParam();
-    // wine starts slowly; nothing here measures it.
-    constexpr auto wine_limit = 60s;
-    const std::string drawing = with_posix_line_ends(rows(c.height));
-    term::Start start;
-    start.columns = c.columns;
-    term::Session session(start);
-    // The console reads keys as they come, so Enter is what a terminal
-    // sends for it, a carriage return, typed once the console has taken the
-    // terminal.
-    ASSERT_TRUE(session.shows(prompt, wine_limit)) << visible(session.screen());
-    ASSERT_TRUE(session.in_key_mode(wine_limit)) << "the console kept line mode";
-    session.type(std::to_string(c.height) + "\r");
-
-    // The words of PAUSE, whatever they are, follow the rows; and then it
-    // waits for a key, well after it has said so.  Only the end of the
-    // screen is looked at while it draws.
-    const auto words_shown = [&] {
-        const std::string_view screen = session.screen();
-        const std::string tail =
-            seen_on(screen.substr(screen.size() > 100000 ? screen.size() - 100000 : 0));
-        const std::size_t last_star = tail.rfind('*');
-        return last_star != std::string::npos &&
-               tail.find_first_not_of(" \n", last_star + 1) != std::string::npos;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + c.limit;
-    while (!words_shown() && std::chrono::steady_clock::now() < deadline)
-        ASSERT_TRUE(session.still_running_after(100ms))
-            << visible(session.screen().substr(0, 2000));
-    ASSERT_TRUE(words_shown()) << "nothing after the rows: "
-                               << visible(session.screen().substr(0, 2000));
-    ASSERT_TRUE(session.still_running_after(2s)) << "did not wait for a key";
-
-    // On the screen: the prompt, the height typed, its line end, the rows.
-    const std::string seen = seen_on(session.screen());
-    const std::string typed = prompt + std::to_string(c.height) + "\n";
-    const std::size_t typed_at = seen.find(typed);
-    ASSERT_NE(typed_at, std::string::npos) << visible(seen.substr(0, 2000));
-    const std::string shown = prompt + seen.substr(typed_at + typed.size());
-    EXPECT_EQ(shown.compare(0, prompt.size() + drawing.size(), prompt + drawing), 0)
-        << "the rows are not on the screen as drawn: " << first_difference(shown, drawing);
-    // Enter, the one key that ends PAUSE in either of the modes wine's
-    // console is found in then: now and then, under load, PAUSE reads the
-    // console in line mode, where Enter ends the wait and a letter does not.
-    // The program never changes the console's mode, nor reads the console
-    // after the height; what becomes of a key is PAUSE's affair.  Under
-    // load wine's console also loses the first key typed at PAUSE now and
-    // then (one run in six, beside twice as many busy loops as processors:
-    // the wait went on, and a second Enter ended it); the wait has been
-    // seen above, so Enter is typed again until the program ends.
-    term::Report report;
-    bool reported = false;
-    for (const auto until = std::chrono::steady_clock::now() + wine_limit;
-         !reported && std::chrono::steady_clock::now() < until;) {
-        session.type("\r");
-        reported = session.next_report(report, 5s);
-    }
-    ASSERT_TRUE(reported) << visible(session.screen().substr(
-        session.screen().size() - std::min<std::size_t>(session.screen().size(), 2000)));
-    EXPECT_TRUE(report.exited_with(exit_status::done)) << "wait status " << report.status;
-    EXPECT_EQ(seen_on(session.screen()).find('*', typed_at + typed.size() + drawing.size()),
-              std::string::npos)
-        << "more than the rows was drawn";
-}
-
-INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessorPause,
-                         ::testing::Values(Console{3, 0, 60s, "height 3"},
-                                           Console{4097, 8200, 400s,
-                                                   "rows longer than one console write"}),
-                         case_name<Console>);
-
-// The path wine gives a file of this machine.
-std::string windows_path(const std::string& path)
-{
-    std::string windows = "Z:" + path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
-    return windows;
-}
-
-// The command that starts the program as the helper does (launch.cpp) in
-// each of the ways `how` names.
-std::vector<std::string> launched(const std::vector<std::string>& how)
-{
-    std::vector<std::string> command{proc::program_command().front(),
-                                     proc::under_test().windows_helpers + "/launch.exe"};
-    command.insert(command.end(), how.begin(), how.end());
-    command.push_back(windows_path(proc::under_test().program));
-    return command;
-}
-
-// The command processor that runs PAUSE is never one found in the current
-// directory: there, with COMSPEC unset or naming no whole path, a cmd.exe
-// someone left does not run, and the pause still shows.  A helper sets
-// COMSPEC so, as nothing else can for a Windows program under wine; the
-// cmd.exe left there is a probe that leaves a mark, seen to work first.
-struct Comspec {
-    const char* how; // as the helper takes it
-    const char* what;
-};
-
-class CommandProcessor : public ::testing::TestWithParam<Comspec> {};
-
-TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const Comspec& c = GetParam();
-    const std::string& helpers = proc::under_test().windows_helpers;
-    const temporary::Directory scratch;
-    const std::string& directory = scratch.path();
-    const std::string probe = scratch / "cmd.exe";
-    const std::string mark = scratch / "probe-ran";
-    {
-        std::ifstream from(helpers + "/probe_cmd.exe", std::ios::binary);
-        std::ofstream to(probe, std::ios::binary);
-        to << from.rdbuf();
-    }
-    const std::string launcher = proc::program_command().front();
-
-    proc::Options probe_alone;
-    probe_alone.command = {launcher, probe};
-    probe_alone.directory = directory;
-    ASSERT_TRUE(proc::run(probe_alone).exited_with(0));
-    ASSERT_EQ(std::remove(mark.c_str()), 0) << "the probe left no mark: it cannot tell";
-
-    proc::Options options;
-    options.command = launched({c.how});
-    options.directory = directory;
-    options.input = "2\n";
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
-    EXPECT_TRUE(drew(run, rows(2))) << c.what << ": the pause's words must follow the rows";
-    EXPECT_NE(access(mark.c_str(), F_OK), 0)
-        << c.what << ": the cmd.exe in the current directory ran";
-}
-
-INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessor,
-                         ::testing::Values(Comspec{"no-comspec", "COMSPEC unset"},
-                                           Comspec{"bare-comspec", "COMSPEC a name, not a path"}),
-                         case_name<Comspec>);
-
-// However COMSPEC writes the command processor's whole path, with the
-// back slashes of Windows or the forward ones it takes as well, PAUSE
-// runs: its words follow the rows, and nothing else is said.
-struct Written {
-    const char* comspec;
-    const char* what;
-};
-
-class CommandProcessorPath : public ::testing::TestWithParam<Written> {};
-
-TEST_P(CommandProcessorPath, RunsPauseHoweverItIsWritten)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const Written& c = GetParam();
-    proc::Options options;
-    options.command = launched({std::string("comspec:") + c.comspec});
-    options.input = "2\n";
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
-    EXPECT_TRUE(drew(run, rows(2))) << c.what << ": the pause's words must follow the rows";
-    EXPECT_EQ(run.err, "") << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Pause, CommandProcessorPath,
-    ::testing::Values(Written{"C:\\windows\\system32\\cmd.exe", "back slashes"},
-                      Written{"C:/windows/system32/cmd.exe", "forward slashes"},
-                      Written{"C:\\windows\\system32/cmd.exe", "a forward slash last"}),
-    case_name<Written>);
-
-// Started with no console and its handles on files, as a script runner, a
-// scheduler or a service starts it, the program hands PAUSE those files:
-// its words are in the output, and it ends at the input's end, with no
-// console of its own to wait in.
-TEST(Pause, CommandProcessorGetsTheFilesOfAProgramWithoutAConsole)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const temporary::Directory scratch;
-    const std::string in = scratch / "in.txt";
-    const std::string out = scratch / "out.txt";
-    std::ofstream(in, std::ios::binary) << "2\n";
-
-    proc::Options options;
-    options.command = launched({"detached:" + windows_path(in) + ":" + windows_path(out)});
-    proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
-    std::ifstream written(out, std::ios::binary);
-    run.out.assign(std::istreambuf_iterator<char>(written), {});
-    EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows in the file";
-}
-
-// Started with no standard input at all and no console, as by a program
-// that hands over only an output (a window's program, a service), and its
-// output on NUL: there is nobody to press a key, and PAUSE, handed NUL for
-// its input, ends at once instead of waiting at the hidden console it is
-// given.
-struct NoInput {
-    const char* input; // as the helper takes it
-    const char* what;
-};
-
-class CommandProcessorWithoutInput : public ::testing::TestWithParam<NoInput> {};
-
-TEST_P(CommandProcessorWithoutInput, EndsAtOnce)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const NoInput& c = GetParam();
-    proc::Options options;
-    options.command = launched({"detached:NUL:NUL", c.input});
-    options.timeout = 30s; // it ends within seconds, or waits for ever
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
-}
-
-INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessorWithoutInput,
-                         ::testing::Values(NoInput{"no-input:null", "NULL"},
-                                           NoInput{"no-input:invalid", "INVALID_HANDLE_VALUE"}),
-                         case_name<NoInput>);
-
-// Without a console the program still gives the command processor one, a
-// hidden one, or Windows would open a window of its own for it, waiting
-// for a key nobody was asked for.  A probe stands in for the command
-// processor, named by COMSPEC, and says whether it has a console.
-TEST(Pause, CommandProcessorOfAProgramWithoutAConsoleGetsAHiddenOne)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    const temporary::Directory scratch;
-    const std::string in = scratch / "in.txt";
-    const std::string out = scratch / "out.txt";
-    std::ofstream(in, std::ios::binary) << "2\n";
-
-    proc::Options options;
-    options.command =
-        launched({"comspec:" + windows_path(proc::under_test().windows_helpers + "/probe_cmd.exe"),
-                  "detached:" + windows_path(in) + ":" + windows_path(out)});
-    options.directory = scratch.path();
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
-    std::ifstream written(out, std::ios::binary);
-    const std::string said{std::istreambuf_iterator<char>(written), {}};
-    EXPECT_EQ(said, prompt + " *\r\n***\r\nprobe: a console\r\n") << visible(said);
-}
-
-// A PAUSE that cannot be started, as with COMSPEC naming a file that is no
-// program, is said in one line, and the program fails.
-TEST(Pause, CommandProcessorThatCannotStartIsSaid)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    proc::Options options;
-    options.command = launched({"comspec:C:\\windows\\win.ini"});
-    options.input = "2\n";
-    const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-    EXPECT_EQ(run.out, prompt + " *\r\n***\r\n") << "the rows, and nothing of a pause";
-    EXPECT_EQ(run.err,
-              "triangle: cannot run PAUSE: " + std::string(std::strerror(ENOEXEC)) + "\r\n");
-}
-
-// The program ends only once PAUSE has: with the input a pipe held open
-// after the height, it still runs seconds later, and ends once a byte,
-// the key, comes.
-TEST(Pause, CommandProcessorIsWaitedFor)
-{
-    if (!windows_target)
-        GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    proc::Options options;
-    options.input = "2\n";
-    options.more_input = "x";
-    options.more_input_after = 5s;
-    const proc::Result run = proc::run(options);
-    EXPECT_FALSE(run.ended_before_more_input) << "it ended while PAUSE waited for its key";
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
-    EXPECT_TRUE(drew(run, rows(2)));
 }
 
 // With the drawing gone elsewhere than the terminal there is nothing on the

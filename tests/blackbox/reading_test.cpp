@@ -43,9 +43,9 @@ TEST_P(ReadRules, DrawsTheHeightRead)
     };
     proc::Result run = proc::run(options);
     run.out = out;
-    EXPECT_TRUE(drew(run, rows(c.height))) << c.what << ": input " << visible(c.input);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
-    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_TRUE(drew(run, rows(c.height))) << "input " << visible(c.input);
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
+    EXPECT_EQ(run.err, "");
 }
 
 // One read takes 8 KiB at the most: the longer inputs go on past it.  A
@@ -128,8 +128,8 @@ TEST_P(NonBlockingInput, IsWaitedFor)
     options.nonblocking_input = true;
     options.input_once_waiting = true;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(drew(run, rows(3))) << c.what;
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(drew(run, rows(3)));
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Reading, NonBlockingInput, ::testing::ValuesIn(ways_started),
@@ -190,13 +190,13 @@ TEST_P(SeekableInput, IsLeftJustPastTheNumber)
     options.input_in_file = true;
     options.input_starts_at = c.starts_at;
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << c.what << ": " << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     // On Windows the command processor's PAUSE then reads a key of its own
     // from the same input, one byte, where one is left.
     const auto taken_by_pause =
         windows_target && c.offset < static_cast<long long>(c.input.size()) ? 1 : 0;
     EXPECT_EQ(run.input_offset, c.starts_at + c.offset + taken_by_pause)
-        << c.what << ": input " << visible(c.input);
+        << "input " << visible(c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -222,6 +222,20 @@ std::vector<TracedCall> calls_in(const std::string& trace)
     return calls;
 }
 
+TracedCall find_call(const std::string& trace,
+                     const std::function<bool(const TracedCall&)>& matches, Which which)
+{
+    TracedCall found{"", 0, ""};
+    for (TracedCall& call : calls_in(trace)) {
+        if (!matches(call))
+            continue;
+        found = std::move(call);
+        if (which == Which::first)
+            break;
+    }
+    return found;
+}
+
 char state_of(pid_t pid)
 {
     // In /proc/PID/stat, after the command's name in parentheses.

@@ -166,6 +166,14 @@ struct TracedCall {
 // The calls a trace holds, in order; not the signals, nor the end.
 std::vector<TracedCall> calls_in(const std::string& trace);
 
+// The first call of a trace for which `matches` holds, or the last; a call
+// named "" where none does.  A run that makes the same calls again can then
+// have that one stopped, held up or failed, by which of its name it is.
+enum class Which { first, last };
+TracedCall find_call(const std::string& trace,
+                     const std::function<bool(const TracedCall&)>& matches,
+                     Which which = Which::first);
+
 // The argument vector for exec: pointers into `command`, then a null.
 std::vector<char*> argv_of(const std::vector<std::string>& command);
 

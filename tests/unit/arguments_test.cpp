@@ -31,10 +31,9 @@ TEST_P(Parse, SaysWhatWasAsked)
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     argv.push_back(nullptr);
     const Request request = parse_arguments(static_cast<int>(argv.size() - 1), argv.data());
-    EXPECT_EQ(request.what, c.asked) << c.what;
+    EXPECT_EQ(request.what, c.asked);
     EXPECT_EQ(request.word == nullptr ? std::string("(none)") : std::string(request.word),
-              c.word == nullptr ? std::string("(none)") : std::string(c.word))
-        << c.what;
+              c.word == nullptr ? std::string("(none)") : std::string(c.word));
 }
 
 // The help is POSIX's words here (-h, --help), as the tests run on POSIX.

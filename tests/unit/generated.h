@@ -4,21 +4,15 @@
 // against an oracle: a seed that a failure names, and a budget of time, so
 // that CI runs each check for a bounded while on every build.
 
+#include "seed.h"
+
 #include <chrono>
-#include <cstdlib>
 #include <random>
 #include <string>
 
 namespace generated {
 
-// The seed of this run: TRIANGLE_TEST_SEED, to run a failure again, or a
-// new one each time, so that every run tries inputs of its own.
-inline unsigned seed()
-{
-    if (const char* given = std::getenv("TRIANGLE_TEST_SEED"))
-        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    return std::random_device()();
-}
+using seeded::seed;
 
 // At least `least` cases, however long they take: a test whose cases
 // depended on the machine's speed would fail on a slow one, under an

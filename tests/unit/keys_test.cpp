@@ -39,7 +39,7 @@ TEST_P(KeyBytes, TakesTheWholeKeyAndNoMore)
         if (!key.wants_more(static_cast<unsigned char>(byte)))
             break;
     }
-    EXPECT_EQ(taken, c.length) << c.what << ": " << visible(c.bytes);
+    EXPECT_EQ(taken, c.length) << visible(c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +106,7 @@ std::size_t key_length(std::string_view bytes)
 TEST(Keys, EndWhereTheRulesSayForAnyBytes)
 {
     const unsigned seed = generated::seed();
-    SCOPED_TRACE("TRIANGLE_TEST_SEED=" + std::to_string(seed));
+    SCOPED_TRACE(seeded::again(seed));
     std::mt19937 random(seed);
     static const unsigned char common[] = {0x1b, '[',  'O',  '1',  ';',  '5',  '~',  'A',
                                            'P',  'x',  ' ',  0x7e, 0x7f, 0x40, 0x3f, 0xc3,

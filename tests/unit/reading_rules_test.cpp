@@ -65,7 +65,7 @@ std::string piece(std::mt19937& random)
 TEST(ReadingRules, AgreeWithTheStreamOfCxx)
 {
     const unsigned seed = generated::seed();
-    SCOPED_TRACE("TRIANGLE_TEST_SEED=" + std::to_string(seed));
+    SCOPED_TRACE(seeded::again(seed));
     std::mt19937 random(seed);
     generated::Budget budget(1000, 200000);
     while (budget.more()) {

@@ -55,18 +55,18 @@ TEST_P(RowCalls, AreTheCheapestTheOutputTakes)
     std::string written;
     for (const auto& [spaces, stars] : c.rows) {
         const std::size_t before = output.calls.size();
-        EXPECT_EQ(rows.write(spaces, stars), 0) << c.what;
+        EXPECT_EQ(rows.write(spaces, stars), 0);
         const std::string row = std::string(static_cast<std::size_t>(spaces), ' ') +
                                 std::string(static_cast<std::size_t>(stars), '*') + "\n";
         std::string handed;
         for (std::size_t i = before; i < output.calls.size(); ++i)
             handed += output.calls[i].bytes;
-        EXPECT_TRUE(handed == row) << c.what << ": a row of " << spaces << " spaces and " << stars
+        EXPECT_TRUE(handed == row) << "a row of " << spaces << " spaces and " << stars
                                    << " asterisks went as " << handed.size() << " other bytes";
     }
-    EXPECT_EQ(stand_in::kinds(), c.calls) << c.what;
+    EXPECT_EQ(stand_in::kinds(), c.calls);
     for (const stand_in::Call& call : output.calls)
-        EXPECT_LE(call.pieces, c.gather_most) << c.what << ": more pieces than one call takes";
+        EXPECT_LE(call.pieces, c.gather_most) << "more pieces than one call takes";
 }
 
 // A row of 4096 bytes or more, with its line end, is worth handing over by

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <csignal>
 
+// Taking the terminal for the pause's key, and giving it back exactly as
+// found (terminal.h says when each is done).
+
 namespace {
 
 constexpr char cannot_set[] = "cannot set the terminal to read a key";

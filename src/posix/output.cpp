@@ -106,7 +106,10 @@ int write_to(int fd, const char* data, std::size_t size)
     iovec whole{const_cast<char*>(data), size};
     iovec* piece = &whole;
     int count = 1;
-    return write_vectors(write_or_writev, fd, piece, count);
+    // A lambda, not the function's address, so that the call is inlined.
+    return write_vectors(
+        [](int to, const iovec* pieces, int n) { return write_or_writev(to, pieces, n); }, fd,
+        piece, count);
 }
 
 } // namespace

@@ -60,12 +60,11 @@ void report_unknown_argument(const char* word)
 void report_unexpected_argument(const char* word, bool looks_like_height)
 {
     Message message;
-    message.add("triangle: unexpected argument ")
-        .add_shown(word)
-        .add(": the height is read from standard input");
-    // A height is a sign and digits: it can be shown as it is.
+    message.add("triangle: unexpected argument ").add_shown(word).add("; give the height as input");
+    // A height is a sign and digits: it can be shown as it is.  A short one
+    // leaves the line within 80 columns.
     if (looks_like_height)
-        message.add(", as in: echo ").add(word).add(" | triangle");
+        message.add(": echo ").add(word).add(" | triangle");
     message.end();
 }
 

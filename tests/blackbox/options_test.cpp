@@ -111,16 +111,14 @@ std::vector<Refused> refusals()
     std::vector<Refused> all{
         {{"--frobnicate"}, "unknown argument '--frobnicate'; " + hint, "an unknown option"},
         {{"--help", "extra"}, "'extra'", "help with an operand"},
-        {{"5"},
-         "'5': the height is read from standard input, as in: echo 5 | triangle",
-         "a height"},
+        {{"5"}, "'5'; give the height as input: echo 5 | triangle", "a height"},
         {{"-3"}, "echo -3 | triangle", "a negative height"},
         {{"\x1b[2J"}, "'\\x1b[2J'", "a terminal control sequence"},
         {{"--", "--help"},
-         "unexpected argument '--help': the height is read from standard input\n",
+         "unexpected argument '--help'; give the height as input\n",
          "help after the end of options"},
         {{"--", "-x"},
-         "unexpected argument '-x': the height is read from standard input\n",
+         "unexpected argument '-x'; give the height as input\n",
          "an option after the end of options"},
         {{"--" + std::string(600, 'x')},
          "unknown argument '--" + std::string(600, 'x') + "'; " + hint + "\n",
@@ -131,6 +129,16 @@ std::vector<Refused> refusals()
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Refusals, ::testing::ValuesIn(refusals()), case_name<Refused>);
+
+// The refusal a person meets most, a height given as an argument, fits one
+// line of an 80-column terminal.
+TEST(Options, AHeightAsAnArgumentIsRefusedWithinEightyColumns)
+{
+    const proc::Result run = run_with({"5"});
+    const std::string err = with_posix_line_ends(run.err);
+    ASSERT_EQ(err.find('\n'), err.size() - 1) << visible(err);
+    EXPECT_LE(err.size() - 1, 80U) << visible(err);
+}
 
 TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
 {

@@ -2,10 +2,9 @@
 
 #include <cstddef>
 
-// All that a system provides the program: the one file a port reads.  Each
-// system's layer is a folder of its own, posix/ or windows/, which CMake
-// picks; the rest of src/ is common to every system.  An error is an errno,
-// in POSIX's words on every system, and 0 is none.
+// All that a system provides the program: the one file a port reads (the
+// map of the tree is CONTRIBUTING.md's).  An error is an errno, in POSIX's
+// words on every system, and 0 is none.
 //
 // Whatever is large (the line, a batch of pieces, a table of the signals'
 // actions) is in static storage, not on the stack: the program runs within

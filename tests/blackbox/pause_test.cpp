@@ -307,25 +307,37 @@ class KeyWithoutAnEnd : public AtATerminal<::testing::TestWithParam<Stream>> {};
 TEST_P(KeyWithoutAnEnd, IsCutShort)
 {
     const Stream& c = GetParam();
-    term::Session session;
-    ASSERT_TRUE(waiting_at_the_pause(session));
-    session.type("\x1b[");
-    const auto until = std::chrono::steady_clock::now() + patience;
-    int sent = 0;
-    while (session.program_is_there() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(30ms); // the stream's pace, not a wait for the program
-        // Ctrl-C flushes what is unread: typed just before a byte, it takes
-        // none of the stream with it.
-        if (++sent == 3)
-            session.type(c.then);
-        session.type("1");
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        term::Session session;
+        ASSERT_TRUE(waiting_at_the_pause(session));
+        session.type("\x1b[");
+        const auto until = std::chrono::steady_clock::now() + patience;
+        int sent = 0;
+        bool typed_then = false;
+        while (session.program_is_there() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(30ms); // the stream's pace, not a wait for the program
+            // Ctrl-C flushes what is unread: typed just before a byte, it
+            // takes none of the stream with it.
+            if (++sent == 3 && session.program_is_there()) {
+                session.type(c.then);
+                typed_then = true;
+            }
+            session.type("1");
+        }
+        ASSERT_FALSE(session.program_is_there())
+            << "still reading one key after " << sent << " bytes";
+        // Held up so long that the key ended before Ctrl-C came: that try
+        // says nothing.
+        if (c.sig != 0 && !typed_then)
+            continue;
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        EXPECT_TRUE(c.sig != 0 ? report.killed_by(c.sig) : report.exited_with(exit_status::done))
+            << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        return;
     }
-    ASSERT_FALSE(session.program_is_there()) << "still reading one key after " << sent << " bytes";
-    term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
-    EXPECT_TRUE(c.sig != 0 ? report.killed_by(c.sig) : report.exited_with(exit_status::done))
-        << "wait status " << report.status;
-    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    ADD_FAILURE() << "in five tries the key never went on until Ctrl-C: the machine is too busy";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, KeyWithoutAnEnd,

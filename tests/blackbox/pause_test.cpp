@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -361,6 +362,9 @@ TEST_P(DevTtyElsewhere, TheKeyIsStandardInputs)
     const Elsewhere& c = GetParam();
     if (geteuid() != 0 || !proc::on_path("unshare") || !proc::on_path("mount"))
         GTEST_SKIP() << "root, unshare and mount are needed to put something else at /dev/tty";
+    // Not in a chroot, say, where / is no mount point to make private.
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mount namespace of its own can be made here";
     const temporary::Directory scratch;
     std::string there = scratch / "not-a-terminal";
     std::ofstream(there) << "x";

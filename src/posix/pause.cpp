@@ -35,7 +35,7 @@ constexpr char cannot_read[] = "cannot read a key";
 // the pause.
 constexpr int soon_ms = 50; // for each byte: far above a key's spread, far below a person's pace
 constexpr int key_most_ms = 250; // for the whole key from its first byte: still at once to a person
-constexpr int key_most_bytes = 32; // twice the longest a terminal sends, ESC [ 2 7 ; 1 6 ; 1 2 7 ~
+constexpr int key_most_bytes = 32; // past twice the longest sent, ESC [ 2 7 ; 1 6 ; 1 2 7 ~ (12)
 
 // Writes the pause's own words to the terminal; one that has gone takes
 // nothing, and that is no failure.
@@ -78,14 +78,14 @@ struct Next {
     const char* what = nullptr;
 };
 
-// Waits for a byte at `keys` for at most `limit` (nullptr: as long as it
+// Waits for a byte at `keys_fd` for at most `limit` (nullptr: as long as it
 // takes), with the signals of `waiting_mask` let through for the wait
 // alone, so that each is either noted before it or pending until it; and
 // reads it.
-Next next_byte(int keys, const sigset_t& waiting_mask, const timespec* limit)
+Next next_byte(int keys_fd, const sigset_t& waiting_mask, const timespec* limit)
 {
-    fd_set ready = only(keys);
-    const int n = pselect(keys + 1, &ready, nullptr, nullptr, limit, &waiting_mask);
+    fd_set ready = only(keys_fd);
+    const int n = pselect(keys_fd + 1, &ready, nullptr, nullptr, limit, &waiting_mask);
     if (n < 0)
         return errno == EINTR ? Next{Next::signal} : Next{Next::failed, 0, errno, cannot_wait};
     if (n == 0)
@@ -93,7 +93,7 @@ Next next_byte(int keys, const sigset_t& waiting_mask, const timespec* limit)
     // Not a wait of retried's: ours is the one where the signals are heard.
     unsigned char byte = 0;
     const ssize_t got = retried(
-        keys, Ready::to_read, [&] { return read(keys, &byte, 1); }, 0);
+        keys_fd, Ready::to_read, [&] { return read(keys_fd, &byte, 1); }, 0);
     if (got == 1)
         return {Next::byte, byte};
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -115,13 +115,13 @@ long long now_ms()
 // above.  Again: a signal was noted, or we were continued after a stop that
 // could not be caught (whoever stopped us may have changed the terminal
 // meanwhile).  A signal noted during the rest of a key ends the key there.
-Step read_key(int keys, const sigset_t& waiting_mask)
+Step read_key(int keys_fd, const sigset_t& waiting_mask)
 {
     Next next;
     do {
         if (signals::noted() != 0 || signals::continued())
             return {Step::again};
-        next = next_byte(keys, waiting_mask, nullptr);
+        next = next_byte(keys_fd, waiting_mask, nullptr);
     } while (next.kind == Next::signal || next.kind == Next::none);
     if (next.kind == Next::gone)
         return {Step::gone};
@@ -137,7 +137,7 @@ Step read_key(int keys, const sigset_t& waiting_mask)
                 return {Step::done};
             const long long wait_ms = left_ms < soon_ms ? left_ms : soon_ms;
             const timespec limit{0, static_cast<long>(wait_ms) * 1000000L};
-            next = next_byte(keys, waiting_mask, &limit);
+            next = next_byte(keys_fd, waiting_mask, &limit);
         } while (next.kind == Next::signal);
         if (next.kind != Next::byte)
             break;
@@ -153,7 +153,7 @@ Step read_key(int keys, const sigset_t& waiting_mask)
 // pending, which may have followed a stop in which the shell took the
 // terminal, nor from the background: the prompt, or the foreground, comes
 // first then.  A failure to give the terminal back outweighs any other.
-Step wait_for_one_key(int keys)
+Step wait_for_one_key(int keys_fd)
 {
     sigset_t start_mask;
     static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &start_mask)); // cannot fail
@@ -163,7 +163,7 @@ Step wait_for_one_key(int keys)
     if (!signals::continued() && in_foreground() && !signals::continue_pending()) {
         step = take_terminal();
         if (step.outcome == Step::done) {
-            step = read_key(keys, start_mask);
+            step = read_key(keys_fd, start_mask);
             if (const Step given_back = give_back_terminal(); given_back.outcome == Step::failed)
                 step = given_back;
         }
@@ -194,7 +194,7 @@ Paused pause_console()
     if (!one_terminal(STDIN_FILENO, STDOUT_FILENO))
         return {};
 
-    const int keys = open_key_descriptor();
+    const int keys_fd = open_key_descriptor();
     signals::hear_continue();
     Paused paused;
     Step step;
@@ -212,14 +212,14 @@ Paused pause_console()
             paused.write_error = paused.write_error != 0 ? paused.write_error : failed;
             prompted = true;
         }
-        step = wait_for_one_key(keys);
+        step = wait_for_one_key(keys_fd);
         if (step.outcome != Step::again)
             break;
     }
 
     signals::stop_hearing_continue();
-    if (keys != STDIN_FILENO)
-        static_cast<void>(close(keys));
+    if (keys_fd != STDIN_FILENO)
+        static_cast<void>(close(keys_fd));
     if (prompted) {
         const int failed = write_to_terminal(line_end, std::strlen(line_end));
         paused.write_error = paused.write_error != 0 ? paused.write_error : failed;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
     options.sink = proc::Sink::dev_full;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-    EXPECT_EQ(run.err, "triangle: write error: No space left on device\n");
+    EXPECT_EQ(run.err, "triangle: write error: " + words_for(ENOSPC) + "\n");
 }
 
 } // namespace

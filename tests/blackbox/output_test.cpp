@@ -304,8 +304,7 @@ TEST_P(ReaderGoneAtStart, IsABrokenPipe)
     options.ignore_sigpipe = true;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-    EXPECT_EQ(with_posix_line_ends(run.err),
-              std::string("triangle: write error: ") + std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: " + words_for(EPIPE) + "\n");
     EXPECT_TRUE(lines_end_as_the_system_does(run.err));
 }
 
@@ -589,7 +588,7 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
         EXPECT_TRUE(run.exited_with(exit_status::failed))
             << "input " << input << ": " << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err),
-                  std::string("triangle: write error: ") + std::strerror(c.error) + "\n")
+                  "triangle: write error: " + words_for(c.error) + "\n")
             << "input " << input;
         EXPECT_TRUE(lines_end_as_the_system_does(run.err)) << "input " << input;
     }
@@ -625,8 +624,7 @@ TEST_P(PromptFailures, EndAtOnceWithoutReading)
     options.timeout = 60s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-    EXPECT_EQ(with_posix_line_ends(run.err),
-              std::string("triangle: write error: ") + std::strerror(c.error) + "\n");
+    EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: " + words_for(c.error) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -635,6 +633,21 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailure{proc::Sink::closed, 0, EBADF, "standard output closed"},
                       WriteFailure{proc::Sink::pipe, 0, EPIPE, "reader gone with SIGPIPE ignored"}),
     case_name<WriteFailure>);
+
+// The words a write error is said in are the C library's (words_for asks
+// the program for them), but each error has its own: what the program
+// says names the error it met.
+TEST(Output, EachWriteErrorIsSaidInWordsOfItsOwn)
+{
+    std::vector<std::string> all;
+    for (const int error : {EPERM, EBADF, EIO, ENOSPC, EPIPE}) {
+        const std::string words = words_for(error);
+        EXPECT_FALSE(words.empty()) << "errno " << error;
+        EXPECT_EQ(words.find('\n'), std::string::npos) << visible(words);
+        EXPECT_EQ(std::count(all.begin(), all.end(), words), 0) << visible(words) << " twice";
+        all.push_back(words);
+    }
+}
 
 // A call that hands standard output nothing, and says it did, is a failure,
 // EIO: taken for a short write it would be made again, and the drawing go

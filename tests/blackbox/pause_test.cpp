@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseKeys,
 struct GiveBack {
     const char* error;
     int status;
-    std::string said;
+    int words; // the errno whose words end the line said, or 0: nothing said
     const char* what;
 };
 
@@ -109,17 +109,19 @@ TEST_P(PauseGiveBack, FailureIsSaid)
     term::Report report;
     ASSERT_TRUE(session.next_report(report, patience));
     EXPECT_TRUE(report.exited_with(c.status)) << "wait status " << report.status;
-    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + c.said);
+    const std::string said =
+        c.words == 0
+            ? ""
+            : "triangle: cannot give the terminal back its settings: " + words_for(c.words) +
+                  "\r\n";
+    EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + said);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pause, PauseGiveBack,
-    ::testing::Values(GiveBack{"EPERM", exit_status::failed,
-                               "triangle: cannot give the terminal back its settings: " +
-                                   std::string(std::strerror(EPERM)) + "\r\n",
-                               "refused"},
-                      GiveBack{"EIO", exit_status::done, "", "the terminal gone"}),
-    case_name<GiveBack>);
+INSTANTIATE_TEST_SUITE_P(Pause, PauseGiveBack,
+                         ::testing::Values(GiveBack{"EPERM", exit_status::failed, EPERM, "refused"},
+                                           GiveBack{"EIO", exit_status::done, 0,
+                                                    "the terminal gone"}),
+                         case_name<GiveBack>);
 
 // Settings a terminal may have when the program starts, which it must give
 // back as they were, and which must not keep a key from arriving whole.
@@ -685,8 +687,8 @@ TEST_F(OutputElsewhere, ReaderGone)
         ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
         if (ignored != 0) {
             EXPECT_TRUE(report.exited_with(exit_status::failed)) << "wait status " << report.status;
-            EXPECT_NE(session.screen().find("\r\ntriangle: write error: " +
-                                            std::string(std::strerror(EPIPE)) + "\r\n@report"),
+            EXPECT_NE(session.screen().find("\r\ntriangle: write error: " + words_for(EPIPE) +
+                                            "\r\n@report"),
                       std::string::npos)
                 << visible(session.screen());
         } else {

@@ -93,7 +93,7 @@ Next next_byte(int keys_fd, const sigset_t& waiting_mask, const timespec* limit)
     // Not a wait of retried's: ours is the one where the signals are heard.
     unsigned char byte = 0;
     const ssize_t got = retried(
-        keys_fd, Ready::to_read, [&] { return read(keys_fd, &byte, 1); }, 0);
+        keys_fd, Ready::to_read, [&] { return read(keys_fd, &byte, 1); }, Waits::no);
     if (got == 1)
         return {Next::byte, byte};
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -11,22 +11,18 @@ fd_set only(int fd)
     return set;
 }
 
-int wait_until_ready(int fd, Ready ready, int wait_ms)
+bool wait_until_ready(int fd, Ready ready)
 {
     // select, not poll: poll refuses to watch more descriptors than the
     // limit on open files, which a sandbox may set to 0.  select has no
     // such limit, and the descriptors it is handed lie inside an fd_set.
-    // Where select counts down what is left of the wait (Linux) a signal
-    // does not start the wait anew.
-    timeval limit{wait_ms / 1000, static_cast<suseconds_t>(wait_ms % 1000) * 1000};
     for (;;) {
         fd_set watched = only(fd);
         const int n = select(fd + 1, ready == Ready::to_read ? &watched : nullptr,
-                             ready == Ready::to_write ? &watched : nullptr, nullptr,
-                             wait_ms < 0 ? nullptr : &limit);
-        if (n >= 0)
-            return n > 0 ? 1 : 0;
-        if (errno != EINTR)
-            return -1;
+                             ready == Ready::to_write ? &watched : nullptr, nullptr, nullptr);
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
     }
 }

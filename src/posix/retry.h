@@ -11,8 +11,8 @@
 // - a call interrupted by a signal is made again;
 // - a call that finds the descriptor non-blocking and not ready
 //   (EAGAIN, or EWOULDBLOCK where that differs) waits until it is ready,
-//   for at most `wait_ms` milliseconds (-1: as long as it takes, 0: not at
-//   all), and is made again;
+//   as long as it takes, and is made again; or, where the caller waits in
+//   a way of its own (Waits::no), returns -1 with that errno;
 // - a wait that cannot be made (select refused, as by a sandbox's filter,
 //   or ENOMEM) returns wait_refused, with the wait's errno: it is neither
 //   the end of the input nor a descriptor that is not ready yet;
@@ -28,15 +28,17 @@ enum class Ready { to_read, to_write };
 // lies inside an fd_set (below FD_SETSIZE).
 fd_set only(int fd);
 
-// Waits until `fd`, which lies inside an fd_set, is ready, for at most
-// `wait_ms` milliseconds as above: 1 once it is, 0 if it is not by then,
-// -1 with errno where the wait cannot be made.
-int wait_until_ready(int fd, Ready ready, int wait_ms = -1);
+// Whether a call that finds its descriptor not ready waits here.
+enum class Waits { yes, no };
+
+// Waits until `fd`, which lies inside an fd_set, is ready, as long as it
+// takes; false, with errno, where the wait cannot be made.
+bool wait_until_ready(int fd, Ready ready);
 
 constexpr ssize_t wait_refused = -2;
 
 template <class Call>
-ssize_t retried(int fd, Ready ready, Call call, int wait_ms = -1)
+ssize_t retried(int fd, Ready ready, Call call, Waits waits = Waits::yes)
 {
     for (;;) {
         const ssize_t n = call();
@@ -44,14 +46,10 @@ ssize_t retried(int fd, Ready ready, Call call, int wait_ms = -1)
             return n;
         if (errno == EINTR)
             continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ms != 0) {
-            const int why = errno;
-            const int waited = wait_until_ready(fd, ready, wait_ms);
-            if (waited > 0)
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waits == Waits::yes) {
+            if (wait_until_ready(fd, ready))
                 continue;
-            if (waited < 0)
-                return wait_refused;
-            errno = why;
+            return wait_refused;
         }
         return -1;
     }

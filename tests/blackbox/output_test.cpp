@@ -652,9 +652,8 @@ TEST(Output, EachWriteErrorIsSaidInWordsOfItsOwn)
 // A call that hands standard output nothing, and says it did, is a failure,
 // EIO: taken for a short write it would be made again, and the drawing go
 // on as if nothing had happened.  Made so with strace, at the prompt, a
-// row, and a row spliced into the pipe; the report is the one the same
-// call gives where it fails with EIO, in the words of the program's own C
-// library, whichever that is.
+// row, and a row spliced into the pipe; the report is that of EIO, in the
+// words of the program's own C library (words_for).
 struct Nothing {
     const char* inject;
     int height;
@@ -679,14 +678,7 @@ TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
     options.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-
-    std::string failing = c.inject;
-    failing.replace(failing.find("retval=0"), 8, "error=EIO");
-    options.wrapper = proc::traced("/dev/null", "write,vmsplice", failing);
-    const proc::Result eio = proc::run(options);
-    EXPECT_EQ(run.err, eio.err);
-    EXPECT_EQ(eio.err.rfind("triangle: write error: ", 0), 0U) << eio.err;
-    EXPECT_EQ(std::count(eio.err.begin(), eio.err.end(), '\n'), 1) << eio.err;
+    EXPECT_EQ(run.err, "triangle: write error: " + words_for(EIO) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, CallsThatTakeNothing,

@@ -39,11 +39,11 @@ Height read_height()
 
     for (bool ended = false; !ended;) {
         const InputRead read = read_input(bytes, read_size);
-        if (read.error != 0)
+        if (read.outcome == InputRead::failed)
             return {0, read.error};
-        const std::size_t got = read.size;
-        if (got == 0)
+        if (read.outcome == InputRead::end)
             break;
+        const std::size_t got = read.size;
         std::size_t i = 0;
         for (; i < got; ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);

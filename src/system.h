@@ -12,12 +12,14 @@
 
 // Standard input, for the reading of the height (height.cpp).
 
-// What one read came to: `size` bytes, none at the end of the input (or
-// where the input cannot be read at all, as ever), or `error`, the errno of
-// a wait for the input that could not be made.
+// What one read came to: `size` bytes, one at least; the end of the input,
+// a read of none; or a failure, for `error`, the errno of the read or of a
+// wait for the input that could not be made.  Only the end is no failure.
 struct InputRead {
-    std::size_t size;
-    int error;
+    enum Outcome { got, end, failed };
+    Outcome outcome;
+    std::size_t size; // got: how many bytes
+    int error;        // failed: why
 };
 
 // Reads up to `size` bytes into `bytes`, waiting for them as long as it

@@ -9,13 +9,15 @@ const int end_of_text_byte = -1;
 InputRead read_input(char* bytes, std::size_t size)
 {
     // Left non-blocking by whoever handed it over, the input is waited for:
-    // a height that has not come yet is not the end of it, nor is a wait
-    // that cannot be made.
+    // a height that has not come yet is not the end of it.  A read that
+    // fails, or a wait that cannot be made, is no end either.
     const ssize_t got =
         retried(STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, bytes, size); });
-    if (got == wait_refused)
-        return {0, errno};
-    return {got > 0 ? static_cast<std::size_t>(got) : 0, 0};
+    if (got < 0)
+        return {InputRead::failed, 0, errno};
+    if (got == 0)
+        return {InputRead::end, 0, 0};
+    return {InputRead::got, static_cast<std::size_t>(got), 0};
 }
 
 void leave_unread(std::size_t count)

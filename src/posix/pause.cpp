@@ -90,10 +90,12 @@ Next next_byte(int keys_fd, const sigset_t& waiting_mask, const timespec* limit)
         return errno == EINTR ? Next{Next::signal} : Next{Next::failed, 0, errno, cannot_wait};
     if (n == 0)
         return {Next::none};
-    // Not a wait of retried's: ours is the one where the signals are heard.
+    // A plain read: every signal we handle is blocked outside the wait, so
+    // none interrupts it, and a byte another reader took first leaves it
+    // nothing at once, which sends us back to the wait, where the signals
+    // are heard.
     unsigned char byte = 0;
-    const ssize_t got = retried(
-        keys_fd, Ready::to_read, [&] { return read(keys_fd, &byte, 1); }, Waits::no);
+    const ssize_t got = read(keys_fd, &byte, 1);
     if (got == 1)
         return {Next::byte, byte};
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

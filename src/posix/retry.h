@@ -11,11 +11,10 @@
 // - a call interrupted by a signal is made again;
 // - a call that finds the descriptor non-blocking and not ready
 //   (EAGAIN, or EWOULDBLOCK where that differs) waits until it is ready,
-//   as long as it takes, and is made again; or, where the caller waits in
-//   a way of its own (Waits::no), returns -1 with that errno;
+//   as long as it takes, and is made again;
 // - a wait that cannot be made (select refused, as by a sandbox's filter,
-//   or ENOMEM) returns wait_refused, with the wait's errno: it is neither
-//   the end of the input nor a descriptor that is not ready yet;
+//   or ENOMEM) returns -1 with the wait's errno, a failure as any other:
+//   it is neither the end of the input nor a descriptor not ready yet;
 // - any other failure is returned, -1 with errno, and not tried again.
 //
 // What a call that moves nothing means is the caller's: the end of the
@@ -28,17 +27,12 @@ enum class Ready { to_read, to_write };
 // lies inside an fd_set (below FD_SETSIZE).
 fd_set only(int fd);
 
-// Whether a call that finds its descriptor not ready waits here.
-enum class Waits { yes, no };
-
 // Waits until `fd`, which lies inside an fd_set, is ready, as long as it
 // takes; false, with errno, where the wait cannot be made.
 bool wait_until_ready(int fd, Ready ready);
 
-constexpr ssize_t wait_refused = -2;
-
 template <class Call>
-ssize_t retried(int fd, Ready ready, Call call, Waits waits = Waits::yes)
+ssize_t retried(int fd, Ready ready, Call call)
 {
     for (;;) {
         const ssize_t n = call();
@@ -46,11 +40,8 @@ ssize_t retried(int fd, Ready ready, Call call, Waits waits = Waits::yes)
             return n;
         if (errno == EINTR)
             continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waits == Waits::yes) {
-            if (wait_until_ready(fd, ready))
-                continue;
-            return wait_refused;
-        }
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, ready))
+            continue;
         return -1;
     }
 }

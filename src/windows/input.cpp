@@ -1,5 +1,7 @@
 #include "system.h"
 
+#include "errors.h"
+
 #include <windows.h>
 
 // As in a text file read by the C runtime, Ctrl-Z ends the input: a console
@@ -9,11 +11,17 @@ const int end_of_text_byte = 0x1a;
 InputRead read_input(char* bytes, std::size_t size)
 {
     DWORD got = 0;
-    // A pipe whose writer has gone says so as a failure.
     if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), bytes, static_cast<DWORD>(size), &got, nullptr) ==
-        0)
-        return {0, 0};
-    return {got, 0};
+        0) {
+        // A pipe whose writer has gone says so as a failure: that is its end.
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE)
+            return {InputRead::end, 0, 0};
+        return {InputRead::failed, 0, errno_of(error)};
+    }
+    if (got == 0)
+        return {InputRead::end, 0, 0};
+    return {InputRead::got, got, 0};
 }
 
 void leave_unread(std::size_t count)

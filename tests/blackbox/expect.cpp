@@ -22,6 +22,10 @@ const char* name_of(int error)
         return "ENOSPC";
     case EPIPE:
         return "EPIPE";
+    case EISDIR:
+        return "EISDIR";
+    case EINVAL:
+        return "EINVAL";
     default:
         return nullptr;
     }
@@ -36,7 +40,7 @@ std::string words_for(int error)
         return known->second;
     std::string words = std::strerror(error);
     const char* name = name_of(error);
-    if (name != nullptr && !windows_target && !emulated && proc::on_path("strace")) {
+    if (name != nullptr && !windows_target && proc::on_path("strace")) {
         proc::Options options;
         options.input = "3\n";
         options.wrapper =

@@ -52,13 +52,14 @@ struct Started {
 inline const Started ways_started[] = {{false, "as usual"},
                                        {true, "with no descriptor left to open"}};
 
-// Standard output with a Windows program's "\r\n" line ends folded to "\n".
 // The words the program under test says for the errno `error`: its C
 // library's, which need not be the suite's.  Asked of the program itself,
-// where strace can make its prompt's write fail so; elsewhere (no strace,
-// an emulator, Windows) the suite's own.  Once for each error.
+// where strace can make its prompt's write fail so, under an emulator too,
+// whose first write is the program's; elsewhere (no strace, Windows) the
+// suite's own.  Once for each error.
 std::string words_for(int error);
 
+// Standard output with a Windows program's "\r\n" line ends folded to "\n".
 inline std::string with_posix_line_ends(const std::string& out)
 {
     if (!windows_target)

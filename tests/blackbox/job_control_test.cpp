@@ -372,6 +372,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"", SIGSTOP, true, "SIGSTOP under a shell that leaves the settings"}),
     case_name<Stop>);
 
+// A job in the background that reads the terminal, with SIGTTIN ignored so
+// that the read does not stop it, finds the read refused (EIO): that is no
+// end of the input, and is said, once the pause, brought to the
+// foreground, is over.
+TEST_F(JobControl, AReadRefusedInTheBackgroundIsSaid)
+{
+    term::Start start;
+    start.background = true;
+    start.ignored = SIGTTIN;
+    term::Session session(start);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    ASSERT_TRUE(report.stopped() && WSTOPSIG(report.status) == SIGTTOU)
+        << "wait status " << report.status << ": " << visible(session.screen());
+    ASSERT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    ASSERT_TRUE(taken_again_after_fg(session));
+    session.type("x");
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(exit_status::failed)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_EQ(session.screen().find('*'), std::string::npos) << visible(session.screen());
+    EXPECT_EQ(after_the_last_prompt(session.screen()),
+              "\r\ntriangle: cannot read the input: " + words_for(EIO) + "\r\n");
+}
+
 // A continue the program cannot hear, as it was started with SIGCONT
 // ignored or blocked: stopped by Ctrl-Z at the pause and brought back by
 // fg, it cannot tell that it was continued, and yet it says again that it

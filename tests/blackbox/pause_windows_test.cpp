@@ -275,10 +275,10 @@ TEST_F(CommandProcessorOfItsOwn, GetsTheFilesOfAProgramWithoutAConsole)
 }
 
 // Started with no standard input at all and no console, as by a program
-// that hands over only an output (a window's program, a service), and its
-// output on NUL: there is nobody to press a key, and PAUSE, handed NUL for
-// its input, ends at once instead of waiting at the hidden console it is
-// given.
+// that hands over only an output (a window's program, a service): there is
+// no height to read, which is said, and nobody to press a key, and PAUSE,
+// handed NUL for its input, ends at once instead of waiting at the hidden
+// console it is given.
 struct NoInput {
     const char* input; // as the helper takes it
     const char* what;
@@ -289,11 +289,22 @@ class CommandProcessorWithoutInput : public OnWindows<::testing::TestWithParam<N
 TEST_P(CommandProcessorWithoutInput, EndsAtOnce)
 {
     const NoInput& c = GetParam();
+    const temporary::Directory scratch;
+    const std::string out = scratch / "out.txt";
     proc::Options options;
-    options.command = launched({"detached:NUL:NUL", c.input});
+    options.command = launched({"detached:NUL:" + windows_path(out), c.input});
     options.timeout = 30s; // it ends within seconds, or waits for ever
     const proc::Result run = proc::run(options);
-    EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
+    std::ifstream written(out, std::ios::binary);
+    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    const std::string read_error =
+        "triangle: cannot read the input: " + std::string(std::strerror(EBADF)) + "\r\n";
+    EXPECT_EQ(said.rfind(prompt, 0), 0U) << visible(said);
+    EXPECT_EQ(said.find('*'), std::string::npos) << visible(said);
+    EXPECT_TRUE(said.size() > read_error.size() &&
+                said.compare(said.size() - read_error.size(), read_error.size(), read_error) == 0)
+        << visible(said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessorWithoutInput,

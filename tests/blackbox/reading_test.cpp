@@ -3,11 +3,18 @@
 
 #include "expect.h"
 #include "process.h"
+#include "temporary.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -167,6 +174,65 @@ INSTANTIATE_TEST_SUITE_P(Reading, InputWaitRefused,
                                            WaitRefused{"EPERM", "the wait not permitted"},
                                            WaitRefused{"ENOMEM", "no memory to wait"}),
                          case_name<WaitRefused>);
+
+// A read that fails is no end of the input: the program says so in one
+// line, in the C library's words for the error, after the prompt alone,
+// and fails.  Each input here is one that a caller may hand over and that
+// no read can take anything from.
+struct Unreadable {
+    int (*open)(const std::string& scratch); // the descriptor, close-on-exec; -1: none at all
+    int error;
+    const char* what;
+};
+
+int a_directory(const std::string& scratch)
+{
+    return open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+int write_only(const std::string& scratch)
+{
+    return open((scratch + "/file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+}
+int only_a_path(const std::string& scratch)
+{
+    return open(scratch.c_str(), O_PATH | O_CLOEXEC);
+}
+int an_epoll(const std::string&)
+{
+    return epoll_create1(EPOLL_CLOEXEC);
+}
+int none(const std::string&)
+{
+    return -1;
+}
+
+class UnreadableInput : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(UnreadableInput, IsSaid)
+{
+    const Unreadable& c = GetParam();
+    if (windows_target)
+        GTEST_SKIP() << "not on Windows: these are kinds of POSIX descriptor";
+    const temporary::Directory scratch;
+    proc::Options options;
+    options.input_descriptor = c.open(scratch.path());
+    options.input_closed = options.input_descriptor < 0;
+    ASSERT_TRUE(options.input_closed == (c.open == none)) << std::strerror(errno);
+    const proc::Result run = proc::run(options);
+    if (options.input_descriptor >= 0)
+        close(options.input_descriptor);
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
+    EXPECT_EQ(run.out, prompt);
+    EXPECT_EQ(run.err, "triangle: cannot read the input: " + words_for(c.error) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, UnreadableInput,
+                         ::testing::Values(Unreadable{a_directory, EISDIR, "a directory"},
+                                           Unreadable{write_only, EBADF, "a file open for writing"},
+                                           Unreadable{only_a_path, EBADF, "a path alone"},
+                                           Unreadable{an_epoll, EINVAL, "an epoll descriptor"},
+                                           Unreadable{none, EBADF, "no descriptor 0"}),
+                         case_name<Unreadable>);
 
 // From a file, what follows the number is left for whoever reads next, as
 // in `{ triangle; cat; } < file`: the offset is just past the number's

@@ -265,6 +265,8 @@ Result run(const Options& options)
     std::array<int, 2> err{-1, -1};
     if (options.input_in_file) {
         in[0] = input_file(options.input, options.input_starts_at);
+    } else if (options.input_descriptor >= 0 || options.input_closed) {
+        // Nothing to write: the program's input is not ours to end.
     } else {
         open_pipe(in);
         if (options.nonblocking_input)
@@ -321,7 +323,12 @@ Result run(const Options& options)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    if (options.input_closed)
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_adddup2(
+            &actions, options.input_descriptor >= 0 ? options.input_descriptor : in[0],
+            STDIN_FILENO);
     if (program_out >= 0)
         posix_spawn_file_actions_adddup2(&actions, program_out, STDOUT_FILENO);
     else

@@ -64,6 +64,10 @@ struct Options {
     // The input never ends: after `input` the pipe is held open, with
     // nothing more to come, for as long as the program runs.
     bool input_left_open = false;
+    // Standard input this descriptor of the test's own, which the test
+    // keeps, instead of a pipe (-1: none); or no descriptor 0 at all.
+    int input_descriptor = -1;
+    bool input_closed = false;
     // Standard input a file holding `input`, which the program can seek;
     // Result::input_offset says where the program left its offset.
     bool input_in_file = false;

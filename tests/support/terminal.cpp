@@ -178,7 +178,8 @@ bool carry_out(const std::string& line, pid_t program)
     std::signal(SIGTERM, end_stand_in);
     if (!start.own_session) { // a group leader could not make a session of its own
         setpgid(program, program);
-        tcsetpgrp(STDIN_FILENO, program);
+        if (!start.background)
+            tcsetpgrp(STDIN_FILENO, program);
     }
     say("@job %d\n", program); // the program may write once this is on the screen
     close(go[1]);
@@ -198,7 +199,7 @@ bool carry_out(const std::string& line, pid_t program)
     // What the program must leave on the terminal: the settings at start
     // while it is in the foreground, the stand-in's own while it is not.
     const termios* expected = &before;
-    bool in_foreground = true;
+    bool in_foreground = !start.background;
     std::string typed_so_far;
     for (;;) {
         int status = 0;

@@ -32,6 +32,9 @@ struct Start {
     // with `through_pipe`, a pipe whose reader copies all of it there.
     const char* out_file = nullptr;
     bool through_pipe = false;
+    // The program started in the background, as by `triangle &`: the
+    // stand-in keeps the terminal, and reads commands from the start.
+    bool background = false;
     // The program in a session of its own (setsid), for which the terminal
     // is not the controlling terminal: no key there can signal it.
     bool own_session = false;

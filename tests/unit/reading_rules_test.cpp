@@ -102,16 +102,17 @@ TEST(ReadingRules, ReadOnlyUntilTheByteAfterTheNumber)
     EXPECT_EQ(input.at, 2U);
 }
 
-// A wait for the input that cannot be made is not its end: whatever came
-// before it, no height is read, and the wait's error is said.
-TEST(ReadingRules, AWaitRefusedIsNoHeight)
+// A read that fails, or a wait for the input that cannot be made, is not
+// its end: whatever came before it, no height is read, and the error is
+// said.
+TEST(ReadingRules, AFailedReadIsNoHeight)
 {
     for (const char* before : {"", "  ", "12"}) {
         input = Input{};
         input.text = before;
-        input.error = ENOSYS;
+        input.error = EIO;
         const Height height = read_height();
-        EXPECT_EQ(height.error, ENOSYS) << "after " << visible(before);
+        EXPECT_EQ(height.error, EIO) << "after " << visible(before);
         EXPECT_EQ(height.value, 0) << "after " << visible(before);
     }
 }

@@ -50,8 +50,9 @@ const int end_of_text_byte = TRIANGLE_STAND_IN_END_OF_TEXT;
 InputRead read_input(char* bytes, std::size_t size)
 {
     ++input.reads;
-    if (input.at == input.text.size() && input.error != 0)
-        return {0, input.error};
+    if (input.at == input.text.size())
+        return input.error != 0 ? InputRead{InputRead::failed, 0, input.error}
+                                : InputRead{InputRead::end, 0, 0};
     std::size_t end = input.text.size();
     const auto cut = std::upper_bound(input.cuts.begin(), input.cuts.end(), input.at);
     if (cut != input.cuts.end())
@@ -59,7 +60,7 @@ InputRead read_input(char* bytes, std::size_t size)
     const std::size_t n = std::min(size, end - input.at);
     std::memcpy(bytes, input.text.data() + input.at, n);
     input.at += n;
-    return {n, 0};
+    return {InputRead::got, n, 0};
 }
 
 void leave_unread(std::size_t count)

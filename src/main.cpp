@@ -93,8 +93,8 @@ int main(int argc, char* argv[])
     }
     if (write_error != 0)
         status = written(write_error);
-    if (paused.error != 0) {
-        report_pause_failure(paused.failed, paused.error);
+    if (paused.failure.what != nullptr) {
+        report_pause_failure(paused.failure);
         status = status_failed;
     }
     return status;

@@ -78,7 +78,7 @@ void report_read_error(int error)
     Message().add("triangle: cannot read the input: ").add(std::strerror(error)).end();
 }
 
-void report_pause_failure(const char* failed, int error)
+void report_pause_failure(const Failure& failure)
 {
-    Message().add("triangle: ").add(failed).add(": ").add(std::strerror(error)).end();
+    Message().add("triangle: ").add(failure.what).add(": ").add(std::strerror(failure.error)).end();
 }

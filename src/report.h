@@ -44,6 +44,7 @@ void report_write_error(int error);
 // its errno).
 void report_read_error(int error);
 
-// Says in one line what of the pause failed, in the system's words
-// (`failed`, as Paused says it), and why.
-void report_pause_failure(const char* failed, int error);
+// Says in one line what of the pause failed, in the system's words, and
+// why (Failure, system.h).
+struct Failure;
+void report_pause_failure(const Failure& failure);

@@ -86,10 +86,19 @@ constexpr int pages_refused = -1;
 // platform's command processor does with PAUSE, until someone at the
 // console presses a key.  Where nobody can press one it returns at once.
 
+// What failed, in the system's words ("cannot set the terminal to read a
+// key"), and why, its errno.  Nothing did where `what` is null.
+struct Failure {
+    const char* what = nullptr;
+    int error = 0;
+};
+
+// What the pause came to: the error of its own write that failed, if one
+// did (none is tried after it, nor is the key waited for), and what of the
+// pause itself failed.
 struct Paused {
-    int write_error = 0;          // the first of its own writes that failed
-    int error = 0;                // the pause itself failed, for this reason,
-    const char* failed = nullptr; // at this, in the system's words
+    int write_error = 0;
+    Failure failure = {};
 };
 
 Paused pause_console();

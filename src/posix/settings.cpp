@@ -52,3 +52,20 @@ bool same_settings(const termios& a, const termios& b)
             return false;
     return true;
 }
+
+bool taken_in_part(const termios& now, const termios& found, const termios& asked)
+{
+    // A bit is someone else's where it differs from both.
+    const auto as_either = [](tcflag_t now_flags, tcflag_t found_flags, tcflag_t asked_flags) {
+        return ((now_flags ^ found_flags) & (now_flags ^ asked_flags)) == 0;
+    };
+    if (!as_either(now.c_iflag, found.c_iflag, asked.c_iflag) ||
+        !as_either(now.c_oflag, found.c_oflag, asked.c_oflag) ||
+        !as_either(now.c_cflag, found.c_cflag, asked.c_cflag) ||
+        !as_either(now.c_lflag, found.c_lflag, asked.c_lflag))
+        return false;
+    for (const int at : named_characters)
+        if (now.c_cc[at] != found.c_cc[at] && now.c_cc[at] != asked.c_cc[at])
+            return false;
+    return true;
+}

@@ -18,3 +18,10 @@ bool read_settings(int fd, termios& settings);
 
 // Whether `a` and `b` are the same settings of a terminal.
 bool same_settings(const termios& a, const termios& b);
+
+// Whether `now` is what a terminal may hold after it was asked to change
+// from `found` to `asked` and took only part of it, as a terminal whose
+// owner has locked some settings does: each flag, and each control
+// character the system names, as asked or as found.  Any other is someone
+// else's.
+bool taken_in_part(const termios& now, const termios& found, const termios& asked);

@@ -1,15 +1,9 @@
 #include "signals.h"
 
-#include <algorithm>
-#include <climits>
 #include <csignal>
 
 namespace signals {
 namespace {
-
-// As many signals as a signal set holds, the most any system numbers: the
-// bound of every signal taken, and of the actions kept for them.
-constexpr int most_signals = CHAR_BIT * sizeof(sigset_t);
 
 // The signals whose default action ends the program, and can be caught;
 // and those whose default action stops it.  The real-time signals, which
@@ -46,6 +40,7 @@ bool stops(int sig)
     return false;
 }
 
+// What the handler reaches: the signal noted, and whether SIGCONT came.
 volatile std::sig_atomic_t noted_signal = 0;
 volatile std::sig_atomic_t continue_came = 0;
 
@@ -74,113 +69,104 @@ bool ignored_or_blocked_at_start(int sig, const sigset_t& start_mask)
     return action.sa_handler == SIG_IGN || sigismember(&start_mask, sig) == 1;
 }
 
-// Every signal is numbered below this: NSIG, or past the real-time
-// signals where a system numbers them beyond it (FreeBSD: NSIG 32,
-// SIGRTMAX 126).  SIGRTMAX may be known only at run time.
-int signals_end()
+// Every signal is numbered below this, the real-time ones too: on Linux
+// NSIG is one past SIGRTMAX, with glibc and musl alike.  A system that
+// numbers some past it has those left as they are.
+constexpr int signals_end = NSIG;
+
+// The actions the held signals had, by number: Held's alone, one at a
+// time.  In static storage, not on the stack, as each action holds a whole
+// signal set, 128 bytes with glibc and musl (system.h).
+struct sigaction action_before[signals_end];
+
+sigset_t current_mask()
 {
-    int end = NSIG;
-#ifdef SIGRTMAX
-    end = std::max(end, SIGRTMAX + 1);
-#endif
-    return std::min(end, most_signals);
-}
-
-// The signals held, each given our handler; and the actions they had
-// before (static: system.h).
-sigset_t held;
-struct sigaction action_before[most_signals];
-
-bool continue_heard = false;
-struct sigaction continue_before;
-
-void take(int sig, const sigset_t& start_mask)
-{
-    if (sig > 0 && sig < most_signals && !ignored_or_blocked_at_start(sig, start_mask))
-        sigaddset(&held, sig);
+    sigset_t mask;
+    static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &mask)); // cannot fail
+    return mask;
 }
 
 } // namespace
 
-void hold(const sigset_t& start_mask)
+Continues::Continues()
 {
-    sigemptyset(&held);
-    for (const int sig : ending_signals)
-        take(sig, start_mask);
-    for (const int sig : stopping_signals)
-        take(sig, start_mask);
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-        take(sig, start_mask);
-#endif
-    sigset_t blocked = held;
-    if (continue_heard)
-        sigaddset(&blocked, SIGCONT);                             // its handler is ours throughout
-    static_cast<void>(sigprocmask(SIG_BLOCK, &blocked, nullptr)); // cannot fail
-
-    // A signal refused a handler, as an emulator may refuse those it keeps
-    // for itself, stays blocked: it acts by its own action at the release.
-    noted_signal = 0;
-    const struct sigaction note = noting_action();
-    for (int sig = 1, end = signals_end(); sig < end; ++sig)
-        if (holds(sig) && sigaction(sig, &note, &action_before[sig]) != 0)
-            sigdelset(&held, sig);
-}
-
-bool holds(int sig)
-{
-    return sig > 0 && sig < most_signals && sigismember(&held, sig) == 1;
-}
-
-int noted()
-{
-    return noted_signal;
-}
-
-void release()
-{
-    for (int sig = 1, end = signals_end(); sig < end; ++sig)
-        if (holds(sig)) // cannot fail: it was taken from there
-            static_cast<void>(sigaction(sig, &action_before[sig], nullptr));
-}
-
-void hear_continue()
-{
-    sigset_t start_mask;
-    static_cast<void>(sigprocmask(SIG_SETMASK, nullptr, &start_mask)); // cannot fail
-    continue_heard = !ignored_or_blocked_at_start(SIGCONT, start_mask);
-    if (continue_heard) {
+    heard_ = !ignored_or_blocked_at_start(SIGCONT, current_mask());
+    if (heard_) {
         const struct sigaction note = noting_action();
-        continue_heard = sigaction(SIGCONT, &note, &continue_before) == 0;
+        heard_ = sigaction(SIGCONT, &note, &before_) == 0;
     }
 }
 
-void stop_hearing_continue()
+Continues::~Continues()
 {
-    if (continue_heard) // cannot fail: it was taken from there
-        static_cast<void>(sigaction(SIGCONT, &continue_before, nullptr));
-    continue_heard = false;
+    if (heard_) // cannot fail: it was taken from there
+        static_cast<void>(sigaction(SIGCONT, &before_, nullptr));
 }
 
-bool continued()
+bool Continues::came() const
 {
     return continue_came != 0;
 }
 
-void forget_continue()
+void Continues::forget()
 {
     continue_came = 0;
 }
 
-bool continue_is_heard()
-{
-    return continue_heard;
-}
-
-bool continue_pending()
+bool Continues::pending() const
 {
     sigset_t pending;
-    return continue_heard && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+    return heard_ && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+Held::Held(const Continues& continues) : start_mask_(current_mask())
+{
+    sigemptyset(&held_);
+    const auto take = [this](int sig) {
+        if (sig > 0 && sig < signals_end && !ignored_or_blocked_at_start(sig, start_mask_))
+            sigaddset(&held_, sig);
+    };
+    for (const int sig : ending_signals)
+        take(sig);
+    for (const int sig : stopping_signals)
+        take(sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        take(sig);
+#endif
+    sigset_t blocked = held_;
+    if (continues.heard())
+        sigaddset(&blocked, SIGCONT);                             // its handler is ours throughout
+    static_cast<void>(sigprocmask(SIG_BLOCK, &blocked, nullptr)); // cannot fail
+
+    // A signal refused a handler, as an emulator may refuse those it keeps
+    // for itself, stays blocked: it acts by its own action once let go.
+    noted_signal = 0;
+    const struct sigaction note = noting_action();
+    for (int sig = 1; sig < signals_end; ++sig)
+        if (holds(sig) && sigaction(sig, &note, &action_before[sig]) != 0)
+            sigdelset(&held_, sig);
+}
+
+Held::~Held()
+{
+    for (int sig = 1; sig < signals_end; ++sig)
+        if (holds(sig)) // cannot fail: it was taken from there
+            static_cast<void>(sigaction(sig, &action_before[sig], nullptr));
+    // Pending, blocked, until the mask is set back.
+    if (const int sig = noted_signal; sig != 0)
+        static_cast<void>(std::raise(sig)); // cannot fail: the signal is valid
+    static_cast<void>(sigprocmask(SIG_SETMASK, &start_mask_, nullptr)); // cannot fail
+}
+
+bool Held::holds(int sig) const
+{
+    return sig > 0 && sig < signals_end && sigismember(&held_, sig) == 1;
+}
+
+int Held::noted() const
+{
+    return noted_signal;
 }
 
 } // namespace signals

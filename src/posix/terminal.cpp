@@ -1,7 +1,6 @@
 #include "terminal.h"
 
 #include "settings.h"
-#include "signals.h"
 
 #include <sys/stat.h>
 #include <termios.h>
@@ -17,11 +16,6 @@ namespace {
 
 constexpr char cannot_set[] = "cannot set the terminal to read a key";
 constexpr char cannot_give_back[] = "cannot give the terminal back its settings";
-
-// The terminal's settings as we found them when we last took it, and as we
-// set them then.
-termios settings_as_found;
-termios settings_taken;
 
 // Sets the terminal to `settings` in one call.  Returns 0, or the call's
 // errno.
@@ -55,9 +49,9 @@ int set_even_from_the_background(const termios& settings)
     return gone(why) ? 0 : why;
 }
 
-Step failure(const char* what, int error)
+Outcome failure(const char* what, int error)
 {
-    return {Step::failed, error, what};
+    return {Outcome::failed, {what, error}};
 }
 
 } // namespace
@@ -113,55 +107,67 @@ bool wait_for_foreground()
 // held, is let through for the one call that changes the terminal: so a
 // stop that left us in the background after we looked makes the call draw
 // SIGTTOU and change nothing, and we stop for it once we hold nothing.
-Step take_terminal()
+TakenTerminal::TakenTerminal(const signals::Held& held, const signals::Continues& continues,
+                             Outcome& outcome)
+    : outcome_(outcome)
 {
-    if (!read_settings(STDIN_FILENO, settings_as_found))
-        return gone(errno) ? Step{Step::gone} : failure(cannot_set, errno);
-    settings_taken = settings_as_found;
-    settings_taken.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    settings_taken.c_iflag &= ~static_cast<tcflag_t>(IXON | IGNCR | ISTRIP);
-    settings_taken.c_cc[VMIN] = 1;
-    settings_taken.c_cc[VTIME] = 0;
-
-    const int why = signals::holds(SIGTTOU) ? set_terminal_with_sigttou(settings_taken, SIG_UNBLOCK)
-                                            : set_terminal(settings_taken);
-    if (why == 0) {
-        // Success means only that some of it was taken: a terminal whose
-        // owner has locked a setting keeps it, and says nothing.  What it
-        // holds is what the give-back looks for, so that it is given back
-        // exactly as found.  But a stop between the set and the look (one
-        // that cannot be held, signals.h) may let a shell set settings of
-        // its own, which must not be taken for ours.  The continue that
-        // follows such a stop is pending, and says so; where continues are
-        // not heard, nothing would.  A terminal gone by now needs nothing
-        // back.
-        termios held;
-        if (signals::continue_is_heard() && read_settings(STDIN_FILENO, held) &&
-            !signals::continue_pending())
-            settings_taken = held;
-        return {Step::done};
+    if (!read_settings(STDIN_FILENO, found_)) {
+        outcome_ = gone(errno) ? Outcome{Outcome::gone} : failure(cannot_set, errno);
+        return;
     }
-    if (why == EINTR)
-        return {Step::again};
+    asked_ = found_;
+    asked_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    asked_.c_iflag &= ~static_cast<tcflag_t>(IXON | IGNCR | ISTRIP);
+    asked_.c_cc[VMIN] = 1;
+    asked_.c_cc[VTIME] = 0;
+
+    const int why =
+        held.holds(SIGTTOU) ? set_terminal_with_sigttou(asked_, SIG_UNBLOCK) : set_terminal(asked_);
+    if (why == 0) {
+        // Success means only that some of it was taken: what the terminal
+        // holds now is what it kept, where that is what a lock makes of the
+        // change.  But a stop between the set and the look (one that cannot
+        // be held, signals.h) may let a shell set settings of its own, which
+        // must not be taken for ours: the continue that follows such a stop
+        // is pending, where continues are heard, and says so.  A terminal
+        // gone by now needs nothing back.
+        taken_ = true;
+        termios now;
+        kept_known_ = read_settings(STDIN_FILENO, now) && !continues.pending() &&
+                      taken_in_part(now, found_, asked_);
+        if (kept_known_)
+            kept_ = now;
+        outcome_ = {Outcome::done};
+        return;
+    }
+    if (why == EINTR) {
+        outcome_ = {Outcome::again};
+        return;
+    }
     // A call that failed partway may have changed some of it.
     termios now;
-    if (read_settings(STDIN_FILENO, now) && !same_settings(now, settings_as_found)) {
-        if (const int error = set_even_from_the_background(settings_as_found); error != 0)
-            return failure(cannot_give_back, error);
+    if (read_settings(STDIN_FILENO, now) && !same_settings(now, found_)) {
+        if (const int error = set_even_from_the_background(found_); error != 0) {
+            outcome_ = failure(cannot_give_back, error);
+            return;
+        }
     }
-    return gone(why) ? Step{Step::gone} : failure(cannot_set, why);
+    outcome_ = gone(why) ? Outcome{Outcome::gone} : failure(cannot_set, why);
 }
 
-// Only while it still has our settings: a stop that cannot be held
-// (signals.h) may leave the terminal ours while we are stopped, and
-// continued in the background, where it is put back from; or let a shell
-// set settings of its own meanwhile, which it keeps.
-Step give_back_terminal()
+// Only while it still holds what we made of it, whether continues are
+// heard or not: a stop that cannot be held (signals.h) may leave the
+// terminal ours while we are stopped, and continued in the background,
+// where it is put back from; or let a shell set settings of its own
+// meanwhile, which it keeps.
+TakenTerminal::~TakenTerminal()
 {
+    if (!taken_)
+        return;
     termios now;
-    if (read_settings(STDIN_FILENO, now) && same_settings(now, settings_taken)) {
-        if (const int error = set_even_from_the_background(settings_as_found); error != 0)
-            return failure(cannot_give_back, error);
-    }
-    return {Step::done};
+    if (!read_settings(STDIN_FILENO, now) ||
+        !(same_settings(now, asked_) || (kept_known_ && same_settings(now, kept_))))
+        return;
+    if (const int error = set_even_from_the_background(found_); error != 0)
+        outcome_ = failure(cannot_give_back, error);
 }

@@ -1,18 +1,22 @@
 #pragma once
 
-// Taking the terminal of standard input for the pause's key, and giving it
-// back as found (terminal.cpp); the wait for the key is pause.cpp's.  Both
-// run with the pause's signals held (signals.h).
+#include "signals.h"
+#include "system.h"
+
+#include <termios.h>
+
+// The terminal of standard input, taken for the pause's key and given back
+// as found (terminal.cpp); the wait for the key is pause.cpp's.  It is
+// taken and given back with the pause's signals held (signals.h).
 
 // What a step of the pause came to: done (the terminal taken, a key read,
 // the terminal given back); again, as a signal came and the wait is to
 // begin anew; gone, as the terminal has, with nobody left to mind it or to
-// tell; or failed, at `what` (the words of its message), for `error`.
-struct Step {
-    enum Outcome { done, again, gone, failed };
-    Outcome outcome = done;
-    int error = 0;
-    const char* what = nullptr;
+// tell; or failed, as `failure` says.
+struct Outcome {
+    enum Kind { done, again, gone, failed };
+    Kind kind = done;
+    Failure failure = {};
 };
 
 // Whether a failure says that the terminal has gone: hung up, or no longer
@@ -29,10 +33,27 @@ bool one_terminal(int a, int b);
 bool in_foreground();
 bool wait_for_foreground();
 
-// Sets the terminal for one key, as found now: done, or again (a signal
-// came while it was being changed), gone, or failed.
-Step take_terminal();
+// The terminal, taken for one key from the moment this is made, and given
+// back when it goes.  It knows the settings it found, those it asked for,
+// and those the terminal kept of them (a terminal whose owner has locked
+// some settings takes the rest alone, and says nothing); it gives the
+// terminal back as found while it still holds either of the last two.
+class TakenTerminal {
+public:
+    // Takes it, as found now; `outcome` says whether it is taken (done),
+    // or again (a signal came while it was being changed), gone or failed.
+    TakenTerminal(const signals::Held& held, const signals::Continues& continues, Outcome& outcome);
+    // Gives it back, where it was taken.  A failure to give it back
+    // replaces `outcome`: it outweighs any other.
+    ~TakenTerminal();
+    TakenTerminal(const TakenTerminal&) = delete;
+    TakenTerminal& operator=(const TakenTerminal&) = delete;
 
-// Gives it back as found, where it is still as we set it: done, or
-// failed.
-Step give_back_terminal();
+private:
+    Outcome& outcome_;
+    bool taken_ = false;
+    bool kept_known_ = false;
+    termios found_ = {};
+    termios asked_ = {};
+    termios kept_ = {};
+};

@@ -69,7 +69,7 @@ Paused pause_console()
 {
     wchar_t processor[MAX_PATH];
     if (const int error = command_processor(processor, MAX_PATH); error != 0)
-        return {0, error, cannot_run};
+        return {0, {cannot_run, error}};
     // In storage of its own, which CreateProcessW may write into.
     wchar_t line[] = L"cmd /d /c PAUSE";
 
@@ -89,7 +89,7 @@ Paused pause_console()
         no_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                OPEN_EXISTING, 0, nullptr);
         if (no_input == INVALID_HANDLE_VALUE)
-            return {0, errno_of(GetLastError()), cannot_open_nul};
+            return {0, {cannot_open_nul, errno_of(GetLastError())}};
         start.hStdInput = no_input;
     }
     // A console's code page is had only with a console, hidden or not.
@@ -108,6 +108,6 @@ Paused pause_console()
     if (no_input != INVALID_HANDLE_VALUE)
         static_cast<void>(CloseHandle(no_input));
     if (!started)
-        return {0, error, cannot_run};
+        return {0, {cannot_run, error}};
     return {};
 }

@@ -541,17 +541,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Taken{"\x1b[A", "[A", "", 0, "the rest of an arrow key taken"}),
     case_name<Taken>);
 
-// A terminal whose owner has locked its echo on keeps it so, and says it
-// took the pause's settings all the same: the rest of them, line mode
-// among them, is still given back exactly as found.
-class TerminalSettings : public AtATerminal<::testing::Test> {};
+// A terminal whose owner has locked some of its settings on (echo, or the
+// extended characters) keeps them so, and says it took the pause's
+// settings all the same: the rest of them, line mode among them, is still
+// given back exactly as found, whether or not the program can hear that it
+// was continued (SIGCONT ignored or blocked at start, whoever did it).
+struct Locked {
+    tcflag_t modes;
+    int ignored;
+    int blocked;
+    const char* what;
+};
 
-TEST_F(TerminalSettings, LockedEchoStaysAndTheRestIsGivenBack)
+class LockedSettings : public AtATerminal<::testing::TestWithParam<Locked>> {};
+
+TEST_P(LockedSettings, StayAndTheRestIsGivenBack)
 {
+    const Locked& c = GetParam();
     if (geteuid() != 0)
         GTEST_SKIP() << "only root may lock a terminal's settings";
     term::Start start;
-    start.locked_modes = ECHO;
+    start.locked_modes = c.modes;
+    start.ignored = c.ignored;
+    start.blocked = c.blocked;
     term::Session session(start);
     ASSERT_TRUE(waiting_at_the_pause(session));
     session.type("x");
@@ -560,6 +572,16 @@ TEST_F(TerminalSettings, LockedEchoStaysAndTheRestIsGivenBack)
     EXPECT_TRUE(report.exited_with(exit_status::done)) << "wait status " << report.status;
     EXPECT_TRUE(report.settings_kept) << "the terminal was left as the pause set it";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pause, LockedSettings,
+    ::testing::Values(Locked{ECHO, 0, 0, "echo"}, Locked{IEXTEN, 0, 0, "extended characters"},
+                      Locked{ECHO, SIGCONT, 0, "echo, SIGCONT ignored at start"},
+                      Locked{IEXTEN, SIGCONT, 0, "extended characters, SIGCONT ignored at start"},
+                      Locked{ECHO, 0, SIGCONT, "echo, SIGCONT blocked at start"}),
+    case_name<Locked>);
+
+class TerminalSettings : public AtATerminal<::testing::Test> {};
 
 // A terminal that hangs up during the wait, with SIGHUP ignored (as under
 // nohup), leaves nobody to tell: the pause's line end is lost with it, and
@@ -734,6 +756,81 @@ TEST_F(OutputElsewhere, ExceptOnTheSameTerminalByAnotherName)
     session.type("x");
     EXPECT_TRUE(ended(session, 0));
 }
+
+// The drawing's terminal opened for reading alone, as a parent that opened
+// the terminal to read from may hand it over: neither the prompt nor the
+// pause's words can be written, so nobody is asked for a height or a key.
+// The program says why at once, with status 1, and leaves the terminal as
+// found.
+TEST_F(OutputElsewhere, NoWaitWhereTheWordsCannotBeWritten)
+{
+    term::Start start;
+    start.out_file = "/dev/tty";
+    start.out_read_only = true;
+    term::Session session(start);
+    term::Report report;
+    ASSERT_TRUE(session.next_report(report, patience))
+        << "it waited: " << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(exit_status::failed)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    EXPECT_EQ(session.screen().substr(session.screen().find('\n') + 1),
+              "triangle: write error: " + words_for(EBADF) + "\r\n" +
+                  session.screen().substr(session.screen().find("@report")))
+        << visible(session.screen());
+}
+
+// Standard input the terminal opened for writing alone, as `nohup` leaves
+// it: the height cannot be read, which is said.  The key of the pause is
+// read from /dev/tty, where that is there, or else not waited for at all,
+// as no key could end the wait: the program ends at once.
+struct WriteOnly {
+    bool dev_tty; // else the file system has none, as an empty root has not
+    const char* what;
+};
+
+class InputForWritingAlone : public AtATerminal<::testing::TestWithParam<WriteOnly>> {};
+
+TEST_P(InputForWritingAlone, IsSaidAndWaitsOnlyWhereAKeyCanBeRead)
+{
+    const WriteOnly& c = GetParam();
+    term::Start start;
+    if (c.dev_tty) {
+        start.wrapper = {"sh", "-c", "exec \"$@\" 0>/dev/tty", "sh"};
+    } else {
+        if (geteuid() != 0 || !proc::on_path("unshare") || !proc::on_path("mount"))
+            GTEST_SKIP() << "root, unshare and mount are needed to take /dev/tty away";
+        if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no mount namespace of its own can be made here";
+        start.wrapper = {"unshare",
+                         "-m",
+                         "sh",
+                         "-c",
+                         "exec 0>/dev/tty && mount -t tmpfs none /dev && exec \"$@\"",
+                         "sh"};
+    }
+    term::Session session(start);
+    const std::string said = "triangle: cannot read the input: " + words_for(EBADF) + "\r\n";
+    term::Report report;
+    if (c.dev_tty) {
+        ASSERT_TRUE(session.shows(pause_prompt, patience)) << visible(session.screen());
+        ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken for a key";
+        session.type("x");
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + said);
+    } else {
+        ASSERT_TRUE(session.next_report(report, patience))
+            << "it waited: " << visible(session.screen());
+        EXPECT_NE(session.screen().find(prompt + said + "@report"), std::string::npos)
+            << visible(session.screen());
+    }
+    EXPECT_TRUE(report.exited_with(exit_status::failed)) << "wait status " << report.status;
+    EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, InputForWritingAlone,
+                         ::testing::Values(WriteOnly{true, "the keys from dev tty"},
+                                           WriteOnly{false, "no dev tty"}),
+                         case_name<WriteOnly>);
 
 // In a session of its own (setsid) the terminal is not the program's
 // controlling terminal: no key there can interrupt it, so it must not wait

@@ -144,7 +144,8 @@ bool carry_out(const std::string& line, pid_t program)
     if ((piped && pipe(out) != 0) || pipe(go) != 0)
         _exit(126);
     if (start.out_file != nullptr && !start.through_pipe) {
-        out[1] = open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        out[1] = start.out_read_only ? open(start.out_file, O_RDONLY)
+                                     : open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out[1] < 0)
             _exit(126);
     }

@@ -32,6 +32,9 @@ struct Start {
     // with `through_pipe`, a pipe whose reader copies all of it there.
     const char* out_file = nullptr;
     bool through_pipe = false;
+    // That file opened for reading alone, as a terminal opened to read
+    // from may be handed over.
+    bool out_read_only = false;
     // The program started in the background, as by `triangle &`: the
     // stand-in keeps the terminal, and reads commands from the start.
     bool background = false;

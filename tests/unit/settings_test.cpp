@@ -60,6 +60,43 @@ TEST(KeptSettings, EachSettingATerminalHasIsCompared)
     }
 }
 
+// What a terminal that took a change only in part may hold: each setting
+// as asked or as found, as where its owner locked some of them; anything
+// else is someone else's settings, a shell's set while we were stopped.
+TEST(KeptSettings, TakenInPartIsEachSettingAsAskedOrAsFound)
+{
+    const termios found = filled(0);
+    termios asked = found;
+    asked.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    asked.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    asked.c_cc[VMIN] = 1;
+    struct Holding {
+        void (*make)(termios&); // from what was asked
+        bool in_part;
+        const char* what;
+    };
+    const Holding holdings[] = {
+        {[](termios&) {}, true, "all that was asked"},
+        {[](termios& t) { t.c_lflag |= ECHO; }, true, "echo kept as found"},
+        {[](termios& t) { t.c_lflag |= ICANON | ECHO; }, true, "line mode and echo kept"},
+        {[](termios& t) { t.c_iflag |= IXON; }, true, "flow control kept"},
+        {[](termios& t) { t.c_cc[VMIN] = static_cast<cc_t>(VMIN + 1); }, true,
+         "the least bytes kept"},
+        {[](termios& t) { t.c_iflag &= ~static_cast<tcflag_t>(ICRNL); }, false,
+         "a flag neither asked nor found"},
+        {[](termios& t) { t.c_oflag = 0; }, false, "output flags neither asked nor found"},
+        {[](termios& t) { t.c_cc[VMIN] = 0; }, false, "a control character neither"},
+        {[](termios& t) { t.c_cc[VLNEXT] = 0; }, false, "the literal-next key turned off"},
+    };
+    for (const Holding& holding : holdings) {
+        termios now = asked;
+        holding.make(now);
+        EXPECT_EQ(taken_in_part(now, found, asked), holding.in_part) << holding.what;
+    }
+    // Whatever a lock keeps, it keeps as it was.
+    EXPECT_TRUE(taken_in_part(found, found, asked)) << "nothing taken";
+}
+
 TEST(KeptSettings, WhatIsReadDependsOnlyOnTheTerminal)
 {
     int controller = -1;

@@ -25,6 +25,9 @@ constexpr auto patience = 30s;
 
 inline const std::string pause_prompt = "Press any key to continue . . . ";
 
+// The most bytes one key is, as the manual page says: past them a key ends.
+constexpr int key_most_bytes = 32;
+
 // The pause at a terminal is the program's own on POSIX only.
 template <class Base>
 class AtATerminal : public Base {

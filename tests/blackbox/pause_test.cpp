@@ -64,64 +64,123 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseKeys,
                                            Press{"\x1b\x1b[A", "Alt and an arrow key in rxvt"}),
                          case_name<Press>);
 
-// The terminal's settings that cannot be given back are said to be so, in
-// one line, and the program fails; a terminal found gone then leaves
-// nobody to tell.  The give-back is the last call that sets the terminal,
-// found in a run of its own, and made to fail in the next.
-struct GiveBack {
-    const char* error;
-    int status;
-    int words; // the errno whose words end the line said, or 0: nothing said
+// A call of the pause that fails: where it says that the terminal has
+// gone (EIO), nobody is left to tell, and the program ends as after a key;
+// any other failure is said in one line, with status 1, and never taken for
+// a terminal gone.  The call is found in a first run, traced, and made to
+// fail in the next by strace.
+enum class At {
+    take_look, // the look at the settings as found, as the terminal is taken
+    take_set,  // the change of them for a key
+    key_read,  // the read of the key's first byte
+    give_back, // the last change, which puts them back
+};
+
+struct CallFails {
+    At at;
+    const char* error; // as strace names it
+    int words;         // the errno whose words end the line said, or 0: nothing said
+    const char* said;  // that line, up to the words
     const char* what;
 };
 
-class PauseGiveBack : public AtATerminal<::testing::TestWithParam<GiveBack>> {};
-
-TEST_P(PauseGiveBack, FailureIsSaid)
+// Which call of its name the call at `at` is, in the calls of a first run.
+int nth_call_at(At at, const std::vector<proc::TracedCall>& calls)
 {
-    const GiveBack& c = GetParam();
+    const auto sets = [](const proc::TracedCall& call) {
+        return call.name == "ioctl" && call.line.find("TCSETS") != std::string::npos;
+    };
+    const auto first_set = std::find_if(calls.begin(), calls.end(), sets);
+    switch (at) {
+    case At::take_look: {
+        // The first after the pause's prompt: a C library's tcsetattr may
+        // make a look of its own before it sets.
+        const auto prompt_written = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+            return call.name == "write" &&
+                   call.line.find(", \"" + pause_prompt + "\"") != std::string::npos;
+        });
+        const auto look = std::find_if(prompt_written, calls.end(), [](const auto& call) {
+            return call.name == "ioctl" && call.line.find("TCGETS") != std::string::npos;
+        });
+        return look != calls.end() ? look->nth : 0;
+    }
+    case At::take_set:
+        return first_set != calls.end() ? first_set->nth : 0;
+    case At::key_read:
+        for (const proc::TracedCall& call : calls)
+            if (call.name == "read" && call.line.find(", \"x\", 1)") != std::string::npos)
+                return call.nth;
+        return 0;
+    case At::give_back:
+        const auto last_set = std::find_if(calls.rbegin(), calls.rend(), sets);
+        return last_set != calls.rend() ? last_set->nth : 0;
+    }
+    return 0;
+}
+
+class PauseCallFails : public AtATerminal<::testing::TestWithParam<CallFails>> {};
+
+TEST_P(PauseCallFails, IsSaidUnlessTheTerminalHasGone)
+{
+    const CallFails& c = GetParam();
     if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to make the terminal refuse its settings";
+        GTEST_SKIP() << "strace is needed to make the pause's calls fail";
+    if (emulated)
+        GTEST_SKIP() << "emulated: the calls strace sees are the emulator's own";
+    const std::string name = c.at == At::key_read ? "read" : "ioctl";
+    const bool taken = c.at == At::key_read || c.at == At::give_back;
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
-    int give_back = 0;
+    int nth = 0;
     {
         term::Start start;
-        start.wrapper = proc::traced(trace, "ioctl");
+        start.wrapper = proc::traced(trace, name + ",write");
         term::Session session(start);
         ASSERT_TRUE(waiting_at_the_pause(session));
         session.type("x");
         ASSERT_TRUE(ended(session, 0));
-        const auto sets_the_terminal = [](const proc::TracedCall& call) {
-            return call.line.find("TCSETS") != std::string::npos;
-        };
-        give_back = proc::find_call(trace, sets_the_terminal, proc::Which::last).nth;
+        nth = nth_call_at(c.at, proc::calls_in(trace));
     }
-    ASSERT_GT(give_back, 0) << "the terminal was never set";
+    ASSERT_GT(nth, 0) << "the call was not seen";
 
     term::Start start;
-    start.wrapper =
-        proc::traced("/dev/null", "ioctl",
-                     std::string("ioctl:error=") + c.error + ":when=" + std::to_string(give_back));
+    start.wrapper = proc::traced("/dev/null", name,
+                                 name + ":error=" + c.error + ":when=" + std::to_string(nth));
     term::Session session(start);
-    ASSERT_TRUE(waiting_at_the_pause(session));
-    session.type("x");
+    session.type("3\n");
+    if (taken) {
+        ASSERT_TRUE(session.shows(pause_prompt, patience)) << visible(session.screen());
+        ASSERT_TRUE(session.in_key_mode(patience)) << "the terminal was not taken for a key";
+        session.type("x");
+    }
     term::Report report;
-    ASSERT_TRUE(session.next_report(report, patience));
-    EXPECT_TRUE(report.exited_with(c.status)) << "wait status " << report.status;
+    ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+    EXPECT_TRUE(report.exited_with(c.words != 0 ? exit_status::failed : exit_status::done))
+        << "wait status " << report.status;
     const std::string said =
-        c.words == 0
-            ? ""
-            : "triangle: cannot give the terminal back its settings: " + words_for(c.words) +
-                  "\r\n";
+        c.words == 0 ? "" : std::string(c.said) + ": " + words_for(c.words) + "\r\n";
     EXPECT_EQ(after_the_last_prompt(session.screen()), "\r\n" + said);
+    // Where strace made it fail, the terminal itself is still there, and
+    // nothing can give it back.
+    if (c.at != At::give_back) {
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pause, PauseGiveBack,
-                         ::testing::Values(GiveBack{"EPERM", exit_status::failed, EPERM, "refused"},
-                                           GiveBack{"EIO", exit_status::done, 0,
-                                                    "the terminal gone"}),
-                         case_name<GiveBack>);
+INSTANTIATE_TEST_SUITE_P(
+    Pause, PauseCallFails,
+    ::testing::Values(CallFails{At::take_look, "EPERM", EPERM,
+                                "triangle: cannot set the terminal to read a key",
+                                "the settings not read"},
+                      CallFails{At::take_set, "EIO", 0, "", "the terminal gone as it is taken"},
+                      CallFails{At::key_read, "EINVAL", EINVAL, "triangle: cannot read a key",
+                                "the key not read"},
+                      CallFails{At::key_read, "EIO", 0, "", "the terminal gone at the key"},
+                      CallFails{At::give_back, "EPERM", EPERM,
+                                "triangle: cannot give the terminal back its settings",
+                                "not given back"},
+                      CallFails{At::give_back, "EIO", 0, "", "the terminal gone at the give back"}),
+    case_name<CallFails>);
 
 // Settings a terminal may have when the program starts, which it must give
 // back as they were, and which must not keep a key from arriving whole.
@@ -257,19 +316,29 @@ TEST_F(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
     EXPECT_TRUE(ended(session, 0));
 }
 
-// Where the program may open no descriptor, as in a sandbox, a key of
-// several bytes is still taken whole: nothing of it is left for the shell.
-TEST_F(TerminalInput, WithNoDescriptorsAKeyIsStillTakenWhole)
+// Where the program may open no descriptor, as in a sandbox, its keys come
+// from standard input, and a key of several bytes is still taken whole:
+// nothing of it is left for the shell; a lone Escape is still told by the
+// time after it, not waited on for more.
+class KeysFromStandardInput : public AtATerminal<::testing::TestWithParam<Press>> {};
+
+TEST_P(KeysFromStandardInput, EndTheWaitAsEver)
 {
+    const Press& c = GetParam();
     term::Start start;
     start.wrapper = proc::with_no_descriptors();
     if (start.wrapper.empty())
         GTEST_SKIP() << "the program cannot start with no descriptors here";
     term::Session session(start);
     ASSERT_TRUE(waiting_at_the_pause(session));
-    session.type("\x1b[A");
+    session.type(c.bytes);
     EXPECT_TRUE(ended(session, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pause, KeysFromStandardInput,
+                         ::testing::Values(Press{"\x1b[A", "an arrow key"},
+                                           Press{"\x1b", "a lone Escape"}),
+                         case_name<Press>);
 
 // With some 2,000 descriptors open, as a parent may hand them down, the
 // terminal opened again for the keys lies past what select watches:
@@ -338,6 +407,14 @@ TEST_P(KeyWithoutAnEnd, IsCutShort)
         EXPECT_TRUE(c.sig != 0 ? report.killed_by(c.sig) : report.exited_with(exit_status::done))
             << "wait status " << report.status;
         EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        // Ended by its time, some ten bytes into the stream, not by its
+        // bytes: what it took is what was typed but what is left unread,
+        // and the one byte, at most, typed after it had ended.
+        if (c.sig == 0) {
+            EXPECT_LT(2 + sent - report.leftover, key_most_bytes)
+                << "the key ran on to its most bytes: " << sent << " typed, " << report.leftover
+                << " left";
+        }
         return;
     }
     ADD_FAILURE() << "in five tries the key never went on until Ctrl-C: the machine is too busy";
@@ -347,6 +424,31 @@ INSTANTIATE_TEST_SUITE_P(Pause, KeyWithoutAnEnd,
                          ::testing::Values(Stream{"\x03", SIGINT, "Ctrl-C during the stream"},
                                            Stream{"", 0, "nothing else typed"}),
                          case_name<Stream>);
+
+// A burst that looks like one key that never ends, Escape, '[' and 100
+// parameter bytes at once: the key takes its most bytes and no more, and
+// the rest is left for whoever reads next.  A try where the machine held
+// the program up past the key's time, which then ends it sooner and leaves
+// more, says nothing.
+TEST_F(TerminalInput, ABurstIsTakenUpToTheMostBytesOfAKey)
+{
+    const std::string burst = "\x1b[" + std::string(100, '1');
+    const int beyond = static_cast<int>(burst.size()) - key_most_bytes;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        term::Session session;
+        ASSERT_TRUE(waiting_at_the_pause(session));
+        session.type(burst);
+        term::Report report;
+        ASSERT_TRUE(session.next_report(report, patience)) << visible(session.screen());
+        EXPECT_TRUE(report.exited_with(exit_status::done)) << "wait status " << report.status;
+        EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
+        ASSERT_GE(report.leftover, beyond) << "the key took more than its most bytes";
+        if (report.leftover == beyond)
+            return;
+    }
+    ADD_FAILURE() << "in five tries the key's time ran out before its bytes: the machine is too "
+                     "busy for this test";
+}
 
 // The terminal that /dev/tty names may not be standard input's: a mount
 // namespace can put another terminal, or a file, there.  The pause then

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -311,6 +314,68 @@ INSTANTIATE_TEST_SUITE_P(Pause, CommandProcessorWithoutInput,
                          ::testing::Values(NoInput{"no-input:null", "NULL"},
                                            NoInput{"no-input:invalid", "INVALID_HANDLE_VALUE"}),
                          case_name<NoInput>);
+
+// A wine server of the test's own, for a test that changes what every
+// program of a session sees: a prefix of its own, which shares the suite's
+// drive C but is served apart.  Its server goes with it.
+class ServerOfItsOwn {
+public:
+    ServerOfItsOwn()
+    {
+        namespace fs = std::filesystem;
+        const fs::path shared = proc::under_test().wine_prefix;
+        const fs::path prefix = place_.path();
+        fs::create_directory(prefix / "dosdevices");
+        for (const char* kept : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"})
+            fs::copy_file(shared / kept, prefix / kept);
+        fs::create_directory_symlink(shared / "drive_c", prefix / "drive_c");
+        fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+        fs::create_directory_symlink("/", prefix / "dosdevices" / "z:");
+    }
+    ~ServerOfItsOwn()
+    {
+        proc::Options options;
+        options.command = {"env", "WINEPREFIX=" + place_.path(), "wineserver", "-k"};
+        static_cast<void>(proc::run(options));
+    }
+    ServerOfItsOwn(const ServerOfItsOwn&) = delete;
+    ServerOfItsOwn& operator=(const ServerOfItsOwn&) = delete;
+
+    // `command`, which launched() made, started by wine there.
+    std::vector<std::string> serving(std::vector<std::string> command) const
+    {
+        command.front() = proc::under_test().wine;
+        command.insert(command.begin(), {"env", "WINEPREFIX=" + place_.path(), "WINEDEBUG=-all"});
+        return command;
+    }
+
+private:
+    temporary::Directory place_;
+};
+
+// A program started with no standard input hands PAUSE NUL instead; where
+// NUL cannot be opened, as where it has been taken away, that is said in
+// one line, and the program fails, rather than run PAUSE with no input.
+TEST_F(CommandProcessorOfItsOwn, WithoutNulIsSaid)
+{
+    const temporary::Directory scratch;
+    const std::string in = scratch / "in.txt";
+    const std::string out = scratch / "out.txt";
+    std::ofstream(in, std::ios::binary) << "2\n";
+    const ServerOfItsOwn server;
+    proc::Options options;
+    options.command = server.serving(launched(
+        {"no-nul", "detached:" + windows_path(in) + ":" + windows_path(out), "no-input:null"}));
+    options.timeout = 30s;
+    const proc::Result run = proc::run(options);
+    EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
+    std::ifstream written(out, std::ios::binary);
+    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(said, prompt + "triangle: cannot read the input: " + std::strerror(EBADF) +
+                        "\r\ntriangle: cannot open NUL for PAUSE: " + std::strerror(ENOENT) +
+                        "\r\n")
+        << visible(said);
+}
 
 // Without a console the program still gives the command processor one, a
 // hidden one, or Windows would open a window of its own for it, waiting

@@ -139,7 +139,9 @@ const UnderTest& under_test()
                          given("TRIANGLE_TEST_WINDOWS", TRIANGLE_TEST_WINDOWS ? "1" : "0") == "1",
                          given("TRIANGLE_REFUSE_CALLS", TRIANGLE_REFUSE_CALLS),
                          given("TRIANGLE_TEST_SPLICES", TRIANGLE_TEST_SPLICES ? "1" : "0") == "1",
-                         given("TRIANGLE_WINDOWS_HELPERS", TRIANGLE_WINDOWS_HELPERS)};
+                         given("TRIANGLE_WINDOWS_HELPERS", TRIANGLE_WINDOWS_HELPERS),
+                         given("TRIANGLE_WINE", TRIANGLE_WINE),
+                         given("TRIANGLE_WINE_PREFIX", TRIANGLE_WINE_PREFIX)};
     }();
     return configured;
 }

@@ -112,7 +112,8 @@ struct Result {
 // were built to test it, or as the environment says, where a tree runs
 // tests built in another (TRIANGLE_TEST_PROGRAM, TRIANGLE_TEST_LAUNCHER,
 // TRIANGLE_TEST_WINDOWS as 1 or 0, TRIANGLE_REFUSE_CALLS,
-// TRIANGLE_TEST_SPLICES as 1 or 0, and TRIANGLE_WINDOWS_HELPERS).
+// TRIANGLE_TEST_SPLICES as 1 or 0, TRIANGLE_WINDOWS_HELPERS, TRIANGLE_WINE
+// and TRIANGLE_WINE_PREFIX).
 struct UnderTest {
     std::string program;
     std::string launcher;        // an emulator, say, or nothing
@@ -120,6 +121,8 @@ struct UnderTest {
     std::string refuse_calls;    // see refusing()
     bool splices;                // the program hands a pipe its pages
     std::string windows_helpers; // the folder of the Windows helpers
+    std::string wine;            // under wine: wine itself, which the launcher starts
+    std::string wine_prefix;     // and the prefix it starts it in
 };
 const UnderTest& under_test();
 

@@ -11,7 +11,9 @@
 //   no-input:null, no-input:invalid
 //                  after detached: with no standard input, as a program
 //                  that hands over only an output does: the handle NULL,
-//                  or INVALID_HANDLE_VALUE.
+//                  or INVALID_HANDLE_VALUE;
+//   no-nul         with the NUL device taken away, for every program of
+//                  the session (of the wine server) until it is put back.
 //
 // Under wine, where the tests run, nothing else can set or unset a
 // variable for a Windows program, as wine sets COMSPEC itself, or start
@@ -80,6 +82,9 @@ bool take(wchar_t* how, STARTUPINFOW& start, DWORD& flags)
         start.hStdInput = nullptr;
     } else if (std::wcscmp(how, L"no-input:invalid") == 0) {
         start.hStdInput = INVALID_HANDLE_VALUE;
+    } else if (std::wcscmp(how, L"no-nul") == 0) {
+        if (DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"NUL", nullptr) == 0)
+            ExitProcess(127);
     } else {
         return false;
     }

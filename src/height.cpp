@@ -47,7 +47,7 @@ Height read_height()
         std::size_t i = 0;
         for (; i < got; ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (static_cast<int>(byte) == end_of_text_byte)
+            if (end_of_text_byte && byte == *end_of_text_byte)
                 break;
             if (at == At::space && is_space(byte))
                 continue;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Every row is cut from one line, filled once before the first row, so that
 // memory stays the same whatever the height.  The line has two regions, and
@@ -23,6 +24,13 @@
 
 namespace line {
 
+// A row: its spaces, then its asterisks, then the line end.  In 64 bits,
+// so that no count of a triangle's rows overflows, whatever its height.
+struct Row {
+    std::int64_t spaces;
+    std::int64_t stars;
+};
+
 // The most spaces, and the most asterisks, one window or one piece holds:
 // a row of up to that many of each goes in one call, and a longer one in
 // pieces few enough that their calls cost nothing beside the bytes, while
@@ -38,32 +46,24 @@ constexpr std::size_t span = std::size_t{64} * 1024; // the widest row of 32768 
 // was handed, never the rest of the page.
 constexpr std::size_t smallest_page = 4096; // Linux's smallest page
 
-// The asterisks of the last and widest row of a triangle `height` rows high.
-constexpr std::int64_t widest(int height)
-{
-    return 2 * std::int64_t{height} - 1;
-}
-
 // The pieces of a row, in order.
 class Pieces {
 public:
-    // The next piece; false once the row's line end has been handed out.
-    bool next(const char*& data, std::size_t& size);
+    // The next piece, or none once the row's line end has been handed out.
+    std::optional<Piece> next();
 
 private:
     friend class Line;
-    Pieces(const char* spaces_end, const char* fixed_region, std::size_t end_size,
-           std::int64_t spaces, std::int64_t stars)
-        : spaces_end_(spaces_end), fixed_region_(fixed_region), end_size_(end_size),
-          spaces_(spaces), stars_(stars)
+    Pieces(const char* spaces_end, const char* fixed_region, std::size_t end_size, Row row)
+        : spaces_end_(spaces_end), fixed_region_(fixed_region), end_size_(end_size), left_(row)
     {
     }
 
     const char* spaces_end_;
     const char* fixed_region_;
     std::size_t end_size_;
-    std::int64_t spaces_;
-    std::int64_t stars_;
+    Row left_;           // what is still to be handed out of the row
+    bool ended_ = false; // the last piece, with the line end, is out
 };
 
 // The line of one drawing, and its two regions.  Its 200 KiB are kept in
@@ -71,29 +71,28 @@ private:
 // where a drawing touches it.
 class Line {
 public:
-    // Fills the line for the rows of a triangle `height` rows high, each to
-    // end in `end`, of line_end_most bytes at the most.  A line filled
-    // again starts anew.
-    void fill(int height, const char* end);
+    // Fills the line for rows of up to `most` spaces and asterisks (no
+    // more than a span of either is ever needed), each to end in `end`, of
+    // line_end_most bytes at the most.  A line filled again starts anew.
+    void fill(Row most, const char* end);
 
     // The line end's length.
     std::size_t end_size() const { return end_size_; }
 
-    // Whether a row of `spaces` spaces and `stars` asterisks fits one window.
-    static bool fits_window(std::int64_t spaces, std::int64_t stars)
+    // Whether a row fits one window.
+    static bool fits_window(Row row)
     {
-        return spaces <= static_cast<std::int64_t>(span) &&
-               stars <= static_cast<std::int64_t>(span);
+        return row.spaces <= static_cast<std::int64_t>(span) &&
+               row.stars <= static_cast<std::int64_t>(span);
     }
 
     // Hands `write` the row as one window and returns what `write` returns.
     // The row must fit.
-    int write_window(std::int64_t spaces, std::int64_t stars,
-                     int (*write)(const char*, std::size_t));
+    int write_window(Row row, int (*write)(const char*, std::size_t));
 
     // The row as pieces; the fixed region is filled the first time a row
     // needs it, which many drawings never do.
-    Pieces pieces(std::int64_t spaces, std::int64_t stars);
+    Pieces pieces(Row row);
 
 private:
     char* spaces_end() { return row_region_ + span; }

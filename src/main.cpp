@@ -4,7 +4,6 @@
 #include "rows.h"
 #include "system.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -67,17 +66,10 @@ int main(int argc, char* argv[])
     int write_error = write_out(prompt, sizeof prompt - 1);
     const Height height = write_error == 0 ? read_height() : Height{0, 0};
 
-    // Static (system.h).  64 bits, so that neither count can overflow for
-    // any int height.
+    // Static (system.h).
     static Rows rows;
-    rows.start(height.value);
-    std::int64_t spaces = std::int64_t{height.value} - 1;
-    std::int64_t stars = 1;
-    for (int row = 0; row < height.value && write_error == 0; ++row) {
-        write_error = rows.write(spaces, stars);
-        --spaces;
-        stars += 2;
-    }
+    if (write_error == 0)
+        write_error = rows.draw(height.value);
 
     // Whatever went wrong before, the pause still comes, where there is
     // one; its own write failures are told only where the drawing's were

@@ -8,7 +8,7 @@ bool ready_output_for_pages()
     return false;
 }
 
-int hand_out_pages(Piece*&, int&)
+Handed hand_out_pages(Batch batch)
 {
-    return pages_refused;
+    return {Handed::pages_refused, 0, batch};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 // All that a system provides the program: the one file a port reads (the
 // map of the tree is CONTRIBUTING.md's).  An error is an errno, in POSIX's
@@ -31,8 +32,9 @@ InputRead read_input(char* bytes, std::size_t size);
 // reads the file next starts there.  Elsewhere they are gone.
 void leave_unread(std::size_t count);
 
-// The byte that ends text input wherever it stands on this system, or -1.
-extern const int end_of_text_byte;
+// The byte that ends text input wherever it stands on this system, where
+// there is one.
+extern const std::optional<unsigned char> end_of_text_byte;
 
 // Standard output and standard error.  Everything the program writes
 // leaves through here: the prompts, the rows (rows.h), the help and the
@@ -60,11 +62,26 @@ constexpr int most_pieces = 1024; // Linux's IOV_MAX
 // most_pieces at the most, whatever this says.
 int gather_most();
 
-// Writes the `count` pieces at `piece`, in order, as write_out writes, in
-// as few calls as this system allows: a gather where it has one, or a write
-// each.  Returns 0, or the error of the call that failed, with `piece` and
-// `count` left at what was still to go.
-int write_out_gathered(Piece*& piece, int& count);
+// Pieces that leave together, in order: `count` of them from `first`.
+struct Batch {
+    Piece* first;
+    int count;
+};
+
+// What handing out a batch came to: all of it out; a failure, for
+// `error`, its errno; or, for pages only, the pages refused.  `left` is
+// what is still to go, nothing once all is out: none of the bytes of a
+// call that failed or was refused went.
+struct Handed {
+    enum Outcome { done, failed, pages_refused };
+    Outcome outcome;
+    int error;
+    Batch left;
+};
+
+// Writes the batch, as write_out writes, in as few calls as this system
+// allows: a gather where it has one, or a write each.  Done, or failed.
+Handed write_out_gathered(Batch batch);
 
 // Handing standard output the pages of the program's memory instead of
 // copies of them, where the system can: a pipe, on Linux.  A system that
@@ -76,11 +93,9 @@ int write_out_gathered(Piece*& piece, int& count);
 bool ready_output_for_pages();
 
 // As write_out_gathered, but standard output is handed the pieces' pages,
-// which must never change afterwards.  Or pages_refused: it takes no pages
-// from this call on, with what went before said by `piece` and `count`,
-// though it would take written bytes.
-int hand_out_pages(Piece*& piece, int& count);
-constexpr int pages_refused = -1;
+// which must never change afterwards.  Or the pages refused: it takes none
+// from this call on, though it would take written bytes.
+Handed hand_out_pages(Batch batch);
 
 // The pause: holds the console open after the drawing, the way the home
 // platform's command processor does with PAUSE, until someone at the

@@ -4,7 +4,8 @@
 
 #include <unistd.h>
 
-const int end_of_text_byte = -1;
+// No byte ends the input but its end.
+const std::optional<unsigned char> end_of_text_byte;
 
 InputRead read_input(char* bytes, std::size_t size)
 {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -41,15 +41,23 @@ ssize_t call_at_most(Call call, int fd, iovec* piece, int count, std::size_t mos
 // seqpacket socket) refuses a call larger than its send buffer as a whole,
 // EMSGSIZE, and sends none of it.  Returns what the next call of the same
 // bytes, the `count` pieces at `piece`, may carry, where the refused one
-// carried at most `most`: half of what it was handed, and 0 when that was
-// a single byte.
-std::size_t halved(const iovec* piece, int count, std::size_t most)
+// carried at most `most`, or all it was handed: half of that, and 0 when
+// that was a single byte.
+std::size_t halved(const iovec* piece, int count, std::optional<std::size_t> most)
 {
     std::size_t asked = 0;
-    for (int i = 0; i < count && asked < most; ++i)
+    for (int i = 0; i < count && !(most && asked >= *most); ++i)
         asked += piece[i].iov_len;
-    return std::min(asked, most) / 2;
+    return (most ? std::min(asked, *most) : asked) / 2;
 }
+
+// What is still to go of the pieces a loop was handed, from `at`, and the
+// errno of the call that failed, or 0.
+struct Vectors {
+    iovec* at;
+    int left;
+    int error;
+};
 
 // The one loop, on the pieces as `call`, which takes them as writev does,
 // takes them.  Nearly every call takes all it is given at once; the loop
@@ -61,32 +69,26 @@ std::size_t halved(const iovec* piece, int count, std::size_t most)
 //
 // A message socket that refuses a call as too long is handed the same
 // bytes in calls of half that size, and half again, until it takes them.
-// Every other output is handed all there is, each call.
+// Every other output is handed all there is, each call: no bound at all.
 template <class Call>
-[[gnu::always_inline]] inline int write_vectors(Call call, int fd, iovec*& piece, int& count)
+[[gnu::always_inline]] inline Vectors write_vectors(Call call, int fd, iovec* at, int left)
 {
-    // The loop's own, written back once it ends.
-    iovec* at = piece;
-    int left = count;
-    int error = 0;
-    std::size_t most = SIZE_MAX; // bytes one call carries
+    std::optional<std::size_t> most; // bytes one call carries
     for (;;) {
         for (; left > 0 && at->iov_len == 0; ++at)
             --left;
         if (left == 0)
-            break;
+            return {at, 0, 0};
         const ssize_t n = retried(fd, Ready::to_write, [&] {
-            return most == SIZE_MAX ? call(fd, at, left) : call_at_most(call, fd, at, left, most);
+            return most ? call_at_most(call, fd, at, left, *most) : call(fd, at, left);
         });
         if (n < 0 && errno == EMSGSIZE) {
             most = halved(at, left, most);
-            if (most > 0)
+            if (*most > 0)
                 continue;
         }
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
+        if (n <= 0)
+            return {at, left, n < 0 ? errno : EIO};
         auto done = static_cast<std::size_t>(n);
         for (; left > 0 && done >= at->iov_len; ++at, --left)
             done -= at->iov_len;
@@ -95,39 +97,34 @@ template <class Call>
             at->iov_len -= done;
         }
     }
-    piece = at;
-    count = left;
-    return error;
 }
 
 // One piece, by write.
 int write_to(int fd, const char* data, std::size_t size)
 {
     iovec whole{const_cast<char*>(data), size};
-    iovec* piece = &whole;
-    int count = 1;
     // A lambda, not the function's address, so that the call is inlined.
     return write_vectors(
-        [](int to, const iovec* pieces, int n) { return write_or_writev(to, pieces, n); }, fd,
-        piece, count);
+               [](int to, const iovec* pieces, int n) { return write_or_writev(to, pieces, n); },
+               fd, &whole, 1)
+        .error;
 }
 
 } // namespace
 
-int write_all(WriteCall call, Piece*& piece, int& count)
+Handed write_all(WriteCall call, Batch batch)
 {
     // Static (system.h).
     static iovec vectors[most_pieces];
-    for (int i = 0; i < count; ++i)
-        vectors[i] = iovec{const_cast<char*>(piece[i].data), piece[i].size};
-    iovec* at = vectors;
-    int left = count;
-    const int error = write_vectors(call, STDOUT_FILENO, at, left);
-    piece += at - vectors;
-    count = left;
-    if (left > 0)
-        *piece = Piece{static_cast<const char*>(at->iov_base), at->iov_len};
-    return error;
+    for (int i = 0; i < batch.count; ++i)
+        vectors[i] = iovec{const_cast<char*>(batch.first[i].data), batch.first[i].size};
+    const Vectors left = write_vectors(call, STDOUT_FILENO, vectors, batch.count);
+    if (left.error == 0)
+        return {Handed::done, 0, {batch.first + batch.count, 0}};
+    // The piece the failed call stopped in, as far as it had gone.
+    Piece* const at = batch.first + (left.at - vectors);
+    *at = Piece{static_cast<const char*>(left.at->iov_base), left.at->iov_len};
+    return {Handed::failed, left.error, {at, left.left}};
 }
 
 int write_out(const char* data, std::size_t size)
@@ -146,7 +143,7 @@ int gather_most()
         std::clamp(sysconf(_SC_IOV_MAX), least_iov_max, static_cast<long>(most_pieces)));
 }
 
-int write_out_gathered(Piece*& piece, int& count)
+Handed write_out_gathered(Batch batch)
 {
-    return write_all(write_or_writev, piece, count);
+    return write_all(write_or_writev, batch);
 }

@@ -12,10 +12,8 @@
 // A call that takes pieces as writev does.
 using WriteCall = ssize_t (*)(int fd, const iovec* piece, int count);
 
-// Hands `call` the `count` pieces at `piece` until all of them are out on
-// standard output, by the rules of retried (retry.h), going on where a call
-// stopped short, and in smaller calls where a message socket refuses one as
-// too long; a call that takes nothing is EIO.  Returns 0, or the errno
-// of the call that failed, with `piece` and `count` left at what was still
-// to go: nothing of the failed call went.
-int write_all(WriteCall call, Piece*& piece, int& count);
+// Hands `call` the batch until all of it is out on standard output, by the
+// rules of retried (retry.h), going on where a call stopped short, and in
+// smaller calls where a message socket refuses one as too long; a call that
+// takes nothing is EIO.  Done, or failed (Handed, system.h).
+Handed write_all(WriteCall call, Batch batch);

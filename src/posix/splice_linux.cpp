@@ -44,8 +44,10 @@ bool ready_output_for_pages()
     return true;
 }
 
-int hand_out_pages(Piece*& piece, int& count)
+Handed hand_out_pages(Batch batch)
 {
-    const int error = write_all(splice_call, piece, count);
-    return cannot_splice(error) ? pages_refused : error;
+    Handed handed = write_all(splice_call, batch);
+    if (handed.outcome == Handed::failed && cannot_splice(handed.error))
+        handed.outcome = Handed::pages_refused;
+    return handed;
 }

@@ -6,7 +6,7 @@
 
 // As in a text file read by the C runtime, Ctrl-Z ends the input: a console
 // sends it for the end of what is typed.
-const int end_of_text_byte = 0x1a;
+const std::optional<unsigned char> end_of_text_byte = 0x1a;
 
 InputRead read_input(char* bytes, std::size_t size)
 {

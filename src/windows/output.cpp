@@ -72,10 +72,10 @@ int gather_most()
     return INT_MAX;
 }
 
-int write_out_gathered(Piece*& piece, int& count)
+Handed write_out_gathered(Batch batch)
 {
-    for (; count > 0; ++piece, --count)
-        if (const int error = write_out(piece->data, piece->size); error != 0)
-            return error;
-    return 0;
+    for (; batch.count > 0; ++batch.first, --batch.count)
+        if (const int error = write_out(batch.first->data, batch.first->size); error != 0)
+            return {Handed::failed, error, batch};
+    return {Handed::done, 0, batch};
 }

@@ -4,11 +4,13 @@
 // has a line of its own, on the heap: a line is more than a stack holds.
 
 #include "line.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +26,7 @@ constexpr int tall = 3 * static_cast<int>(line::span);
 std::unique_ptr<line::Line> line_for(int height, const char* end)
 {
     auto line = std::make_unique<line::Line>();
-    line->fill(height, end);
+    line->fill(most_in_a_row(height), end);
     return line;
 }
 
@@ -38,11 +40,9 @@ std::vector<std::pair<const char*, std::size_t>> pieces_of(line::Line& line, std
                                                            std::int64_t stars)
 {
     std::vector<std::pair<const char*, std::size_t>> all;
-    line::Pieces pieces = line.pieces(spaces, stars);
-    const char* data = nullptr;
-    std::size_t size = 0;
-    while (pieces.next(data, size))
-        all.emplace_back(data, size);
+    line::Pieces pieces = line.pieces({spaces, stars});
+    while (const std::optional<Piece> piece = pieces.next())
+        all.emplace_back(piece->data, piece->size);
     return all;
 }
 
@@ -90,12 +90,12 @@ TEST(Line, WindowsHoldExactlyTheRow)
     for (const char* end : {"\n", "\r\n"}) {
         const auto line = line_for(tall, end);
         for (const Row& c : at_the_edges) {
-            if (!line::Line::fits_window(c.spaces, c.stars))
+            if (!line::Line::fits_window({c.spaces, c.stars}))
                 continue;
             static std::string got;
             got.clear();
             const int result =
-                line->write_window(c.spaces, c.stars, [](const char* data, std::size_t size) {
+                line->write_window({c.spaces, c.stars}, [](const char* data, std::size_t size) {
                     got.assign(data, size);
                     return 7;
                 });
@@ -125,21 +125,20 @@ TEST(Line, FilledAgainHoldsTheNewDrawing)
                           {3, "\r\n"}};
     const auto line = std::make_unique<line::Line>();
     for (const Fill& fill : fills) {
-        line->fill(fill.height, fill.end);
+        line->fill(most_in_a_row(fill.height), fill.end);
         const std::string what = "filled again for height " + std::to_string(fill.height) +
                                  (fill.end[1] != '\0' ? " and \\r\\n" : " and \\n");
         for (const int r : {0, 1, fill.height / 2, fill.height - 2, fill.height - 1}) {
-            const std::int64_t spaces = fill.height - 1 - r;
-            const std::int64_t stars = 2 * std::int64_t{r} + 1;
+            const auto [spaces, stars] = row_of(fill.height, r);
             const std::string expected = row(spaces, stars, fill.end);
             std::string got;
             for (const auto& [data, size] : pieces_of(*line, spaces, stars))
                 got.append(data, size);
             EXPECT_TRUE(got == expected) << what << ": the pieces of row " << r << " differ";
-            if (!line::Line::fits_window(spaces, stars))
+            if (!line::Line::fits_window({spaces, stars}))
                 continue;
             static std::string window;
-            line->write_window(spaces, stars, [](const char* data, std::size_t size) {
+            line->write_window({spaces, stars}, [](const char* data, std::size_t size) {
                 window.assign(data, size);
                 return 0;
             });
@@ -172,7 +171,7 @@ TEST(Line, WindowsNeverChangeWhatPiecesAreCutFrom)
     changed_while_open = 0;
     for (std::int64_t stars = 1; stars <= span; stars += stars < 8 || stars > span - 8 ? 1 : 251)
         for (const std::int64_t spaces : {std::int64_t{0}, span / 2, span})
-            line->write_window(spaces, stars, look_at_what_was_handed);
+            line->write_window({spaces, stars}, look_at_what_was_handed);
     EXPECT_EQ(changed_while_open, 0) << "pieces handed out changed while a window was open";
 }
 
@@ -190,9 +189,9 @@ TEST(Line, TwoLinesAreApart)
         got.assign(data, size);
         return 0;
     };
-    windows_like->write_window(2, 5, keep);
+    windows_like->write_window({2, 5}, keep);
     EXPECT_EQ(got, row(2, 5, "\r\n"));
-    unix_like->write_window(2, 5, keep);
+    unix_like->write_window({2, 5}, keep);
     EXPECT_EQ(got, row(2, 5, "\n"));
 }
 

@@ -55,7 +55,7 @@ TEST_P(RowCalls, AreTheCheapestTheOutputTakes)
     std::string written;
     for (const auto& [spaces, stars] : c.rows) {
         const std::size_t before = output.calls.size();
-        EXPECT_EQ(rows.write(spaces, stars), 0);
+        EXPECT_EQ(rows.write({spaces, stars}), 0);
         const std::string row = std::string(static_cast<std::size_t>(spaces), ' ') +
                                 std::string(static_cast<std::size_t>(stars), '*') + "\n";
         std::string handed;

@@ -22,15 +22,13 @@ std::string kinds()
 namespace {
 
 // Keeps the call, and takes its pieces as all out.
-int keep(Call::Kind kind, Piece*& piece, int& count)
+Handed keep(Call::Kind kind, Batch batch)
 {
     std::string bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.append(piece[i].data, piece[i].size);
-    output.calls.push_back({kind, bytes, count});
-    piece += count;
-    count = 0;
-    return 0;
+    for (int i = 0; i < batch.count; ++i)
+        bytes.append(batch.first[i].data, batch.first[i].size);
+    output.calls.push_back({kind, bytes, batch.count});
+    return {Handed::done, 0, {batch.first + batch.count, 0}};
 }
 
 } // namespace
@@ -42,10 +40,11 @@ using stand_in::output;
 
 // As on POSIX systems, no byte ends the input but its end; or, built for
 // the rule of another system, the byte that does there.
-#ifndef TRIANGLE_STAND_IN_END_OF_TEXT
-#define TRIANGLE_STAND_IN_END_OF_TEXT (-1)
+#ifdef TRIANGLE_STAND_IN_END_OF_TEXT
+const std::optional<unsigned char> end_of_text_byte = TRIANGLE_STAND_IN_END_OF_TEXT;
+#else
+const std::optional<unsigned char> end_of_text_byte;
 #endif
-const int end_of_text_byte = TRIANGLE_STAND_IN_END_OF_TEXT;
 
 InputRead read_input(char* bytes, std::size_t size)
 {
@@ -81,9 +80,9 @@ int gather_most()
     return output.gather_most;
 }
 
-int write_out_gathered(Piece*& piece, int& count)
+Handed write_out_gathered(Batch batch)
 {
-    return stand_in::keep(stand_in::Call::gather, piece, count);
+    return stand_in::keep(stand_in::Call::gather, batch);
 }
 
 bool ready_output_for_pages()
@@ -91,14 +90,14 @@ bool ready_output_for_pages()
     return output.takes_pages;
 }
 
-int hand_out_pages(Piece*& piece, int& count)
+Handed hand_out_pages(Batch batch)
 {
     if (output.pages_calls++ != output.refuse_at)
-        return stand_in::keep(stand_in::Call::pages, piece, count);
+        return stand_in::keep(stand_in::Call::pages, batch);
+    // The first pieces taken, the rest refused.
     if (output.refuse_after > 0) {
-        int taken = output.refuse_after;
-        stand_in::keep(stand_in::Call::pages, piece, taken);
-        count -= output.refuse_after;
+        stand_in::keep(stand_in::Call::pages, {batch.first, output.refuse_after});
+        batch = {batch.first + output.refuse_after, batch.count - output.refuse_after};
     }
-    return pages_refused;
+    return {Handed::pages_refused, 0, batch};
 }

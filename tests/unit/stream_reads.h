@@ -5,6 +5,7 @@
 // in-process test of the reading rules and by the fuzz target.
 
 #include <cstddef>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,12 +19,12 @@ struct Oracle {
 
 // The int that `std::istringstream >> int` reads from `text`, and where it
 // leaves the input.  Where a byte ends text input wherever it stands
-// (`end_of_text`, as a text file read by Windows' C runtime ends at Ctrl-Z;
-// -1 for none), the stream sees only what comes before the first.
-inline Oracle height_of(std::string_view text, int end_of_text = -1)
+// (`end_of_text`, as a text file read by Windows' C runtime ends at
+// Ctrl-Z), the stream sees only what comes before the first.
+inline Oracle height_of(std::string_view text, std::optional<unsigned char> end_of_text = {})
 {
-    if (end_of_text >= 0)
-        text = text.substr(0, text.find(static_cast<char>(end_of_text)));
+    if (end_of_text)
+        text = text.substr(0, text.find(static_cast<char>(*end_of_text)));
     std::istringstream in{std::string(text)};
     int height = 0;
     in >> height;

@@ -13,41 +13,18 @@ constexpr int status_done = 0;
 constexpr int status_failed = 1; // a write, the read or the pause failed
 constexpr int status_usage = 2;  // an argument was not understood
 
-// The status after a write that failed if `write_error` is not 0, said so.
-int written(int write_error)
+// Writes what was asked for instead of a drawing, the usage or the
+// version; returns 0, or the error of the write that failed.
+int write_asked_for(Request::What what)
 {
-    if (write_error == 0)
-        return status_done;
-    report_write_error(write_error);
-    return status_failed;
-}
-
-// Answers arguments that ask for something else than a drawing: prints the
-// usage or the version, or says what is not understood; returns the status.
-int answer(const Request& request)
-{
-    switch (request.what) {
-    case Request::help:
-        return written(write_out(help_text, help_size));
-    case Request::version: {
-        // One write: the name, the line end and a null.
-        static const char name[] = "triangle " TRIANGLE_VERSION;
-        char text[sizeof name + line_end_most];
-        std::memcpy(text, name, sizeof name - 1);
-        std::strcpy(text + sizeof name - 1, line_end);
-        return written(write_out(text, std::strlen(text)));
-    }
-    case Request::unknown:
-        report_unknown_argument(request.word);
-        return status_usage;
-    case Request::operand:
-    case Request::height_operand:
-        report_unexpected_argument(request.word, request.what == Request::height_operand);
-        return status_usage;
-    case Request::draw:
-        break;
-    }
-    return status_done;
+    if (what == Request::help)
+        return write_out(help_text, help_size);
+    // One write: the name, the line end and a null.
+    static const char name[] = "triangle " TRIANGLE_VERSION;
+    char text[sizeof name + line_end_most];
+    std::memcpy(text, name, sizeof name - 1);
+    std::strcpy(text + sizeof name - 1, line_end);
+    return write_out(text, std::strlen(text));
 }
 
 } // namespace
@@ -57,8 +34,24 @@ int main(int argc, char* argv[])
     // --help and --version are answered, and what is not understood is
     // said, without drawing anything.
     const Request request = parse_arguments(argc, argv);
-    if (request.what != Request::draw)
-        return answer(request);
+    switch (request.what) {
+    case Request::unknown:
+        report_unknown_argument(request.word);
+        return status_usage;
+    case Request::operand:
+    case Request::height_operand:
+        report_unexpected_argument(request.word, request.what == Request::height_operand);
+        return status_usage;
+    case Request::help:
+    case Request::version:
+        if (const int error = write_asked_for(request.what); error != 0) {
+            report_write_error(error);
+            return status_failed;
+        }
+        return status_done;
+    case Request::draw:
+        break;
+    }
 
     // Nothing is kept back: the prompt is out before the read waits.  A
     // question that could not be asked is not waited on for its answer.
@@ -83,8 +76,10 @@ int main(int argc, char* argv[])
         report_read_error(height.error);
         status = status_failed;
     }
-    if (write_error != 0)
-        status = written(write_error);
+    if (write_error != 0) {
+        report_write_error(write_error);
+        status = status_failed;
+    }
     if (paused.failure.what != nullptr) {
         report_pause_failure(paused.failure);
         status = status_failed;

@@ -13,7 +13,7 @@ InputRead read_input(char* bytes, std::size_t size)
     // a height that has not come yet is not the end of it.  A read that
     // fails, or a wait that cannot be made, is no end either.
     const ssize_t got =
-        retried(STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, bytes, size); });
+        retry(STDIN_FILENO, Ready::to_read, [&] { return read(STDIN_FILENO, bytes, size); });
     if (got < 0)
         return {InputRead::failed, 0, errno};
     if (got == 0)

@@ -79,7 +79,7 @@ template <class Call>
             --left;
         if (left == 0)
             return {at, 0, 0};
-        const ssize_t n = retried(fd, Ready::to_write, [&] {
+        const ssize_t n = retry(fd, Ready::to_write, [&] {
             return most ? call_at_most(call, fd, at, left, *most) : call(fd, at, left);
         });
         if (n < 0 && errno == EMSGSIZE) {

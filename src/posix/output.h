@@ -13,7 +13,7 @@
 using WriteCall = ssize_t (*)(int fd, const iovec* piece, int count);
 
 // Hands `call` the batch until all of it is out on standard output, by the
-// rules of retried (retry.h), going on where a call stopped short, and in
+// rules of retry (retry.h), going on where a call stopped short, and in
 // smaller calls where a message socket refuses one as too long; a call that
 // takes nothing is EIO.  Done, or failed (Handed, system.h).
 Handed write_all(WriteCall call, Batch batch);

@@ -43,7 +43,7 @@ constexpr int key_most_bytes = 32; // past twice the longest sent, ESC [ 2 7 ; 1
 int write_to_terminal(const char* text, std::size_t size)
 {
     const int error = write_out(text, size);
-    return gone(error) ? 0 : error;
+    return terminal_gone(error) ? 0 : error;
 }
 
 // The descriptor the keys are read from, for the whole pause: the terminal
@@ -223,7 +223,7 @@ Outcome Pause::read_key(const signals::Held& held)
 Next Pause::next_byte(const signals::Held& held, const timespec* limit)
 {
     const int fd = keys_.fd();
-    fd_set ready = only(fd);
+    fd_set ready = fd_set_of(fd);
     const int n = pselect(fd + 1, &ready, nullptr, nullptr, limit, &held.start_mask());
     if (n < 0)
         return errno == EINTR ? Next{{Outcome::again}, {}}
@@ -239,7 +239,7 @@ Next Pause::next_byte(const signals::Held& held, const timespec* limit)
         return {{Outcome::done}, byte};
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return {};
-    if (got == 0 || gone(errno))
+    if (got == 0 || terminal_gone(errno))
         return {{Outcome::gone}, {}};
     return {{Outcome::failed, {cannot_read, errno}}, {}};
 }

@@ -2,7 +2,7 @@
 
 #include <sys/select.h>
 
-fd_set only(int fd)
+fd_set fd_set_of(int fd)
 {
     fd_set set;
     FD_ZERO(&set);
@@ -17,7 +17,7 @@ bool wait_until_ready(int fd, Ready ready)
     // limit on open files, which a sandbox may set to 0.  select has no
     // such limit, and the descriptors it is handed lie inside an fd_set.
     for (;;) {
-        fd_set watched = only(fd);
+        fd_set watched = fd_set_of(fd);
         const int n = select(fd + 1, ready == Ready::to_read ? &watched : nullptr,
                              ready == Ready::to_write ? &watched : nullptr, nullptr, nullptr);
         if (n > 0)

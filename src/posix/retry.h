@@ -25,14 +25,16 @@ enum class Ready { to_read, to_write };
 
 // The set of descriptors that select watches, holding `fd` alone, which
 // lies inside an fd_set (below FD_SETSIZE).
-fd_set only(int fd);
+fd_set fd_set_of(int fd);
 
 // Waits until `fd`, which lies inside an fd_set, is ready, as long as it
 // takes; false, with errno, where the wait cannot be made.
 bool wait_until_ready(int fd, Ready ready);
 
+// Makes `call`, a read or write of `fd`, and makes it again as the rules
+// above say; returns what it returned last.
 template <class Call>
-ssize_t retried(int fd, Ready ready, Call call)
+ssize_t retry(int fd, Ready ready, Call call)
 {
     for (;;) {
         const ssize_t n = call();

@@ -46,7 +46,7 @@ int set_even_from_the_background(const termios& settings)
 {
     int why = 0;
     while ((why = set_terminal_with_sigttou(settings, SIG_BLOCK)) == EINTR) {}
-    return gone(why) ? 0 : why;
+    return terminal_gone(why) ? 0 : why;
 }
 
 Outcome failure(const char* what, int error)
@@ -56,7 +56,7 @@ Outcome failure(const char* what, int error)
 
 } // namespace
 
-bool gone(int error)
+bool terminal_gone(int error)
 {
     return error == EIO || error == ENOTTY || error == ENXIO;
 }
@@ -112,7 +112,7 @@ TakenTerminal::TakenTerminal(const signals::Held& held, const signals::Continues
     : outcome_(outcome)
 {
     if (!read_settings(STDIN_FILENO, found_)) {
-        outcome_ = gone(errno) ? Outcome{Outcome::gone} : failure(cannot_set, errno);
+        outcome_ = terminal_gone(errno) ? Outcome{Outcome::gone} : failure(cannot_set, errno);
         return;
     }
     asked_ = found_;
@@ -152,7 +152,7 @@ TakenTerminal::TakenTerminal(const signals::Held& held, const signals::Continues
             return;
         }
     }
-    outcome_ = gone(why) ? Outcome{Outcome::gone} : failure(cannot_set, why);
+    outcome_ = terminal_gone(why) ? Outcome{Outcome::gone} : failure(cannot_set, why);
 }
 
 // Only while it still holds what we made of it, whether continues are

@@ -21,7 +21,7 @@ struct Outcome {
 
 // Whether a failure says that the terminal has gone: hung up, or no longer
 // a terminal.
-bool gone(int error);
+bool terminal_gone(int error);
 
 // Whether the descriptors `a` and `b` are one terminal: the same device, or
 // both the controlling terminal of one session, one of them perhaps opened

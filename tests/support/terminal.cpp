@@ -25,7 +25,9 @@ namespace {
 
 constexpr const char* report_tag = "@report ";
 
-bool same_settings(const termios& a, const termios& b)
+// Every flag and every control character the same, those no terminal has
+// among them: a stricter look than the program's own.
+bool same_flags_and_characters(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -212,7 +214,7 @@ bool carry_out(const std::string& line, pid_t program)
             in_foreground = false;
             termios now{};
             tcgetattr(STDIN_FILENO, &now);
-            const int kept = same_settings(*expected, now) ? 1 : 0;
+            const int kept = same_flags_and_characters(*expected, now) ? 1 : 0;
             if (!WIFSTOPPED(status)) {
                 if (reader > 0)
                     waitpid(reader, nullptr, 0);

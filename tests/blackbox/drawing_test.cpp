@@ -17,7 +17,7 @@ using expect::operator<<;
 proc::Result run_with(const std::string& input)
 {
     proc::Options options;
-    options.input = input;
+    options.input.text = input;
     return proc::run(options);
 }
 
@@ -72,8 +72,8 @@ TEST(Drawing, FlushesAtEveryRowEnd)
     // Each write arrives as a record of its own, so a row end that was not
     // followed by a flush shows up inside a record.
     proc::Options options;
-    options.input = "30\n";
-    options.sink = proc::Sink::records;
+    options.input.text = "30\n";
+    options.output.sink = proc::Sink::records;
     const proc::Result run = proc::run(options);
     ASSERT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(30)));

@@ -42,8 +42,8 @@ std::string words_for(int error)
     const char* name = name_of(error);
     if (name != nullptr && !windows_target && proc::on_path("strace")) {
         proc::Options options;
-        options.input = "3\n";
-        options.wrapper =
+        options.input.text = "3\n";
+        options.start.wrapper =
             proc::traced("/dev/null", "write", std::string("write:error=") + name + ":when=1");
         const proc::Result run = proc::run(options);
         const std::string before = "triangle: write error: ";

@@ -28,8 +28,8 @@ const std::string hint = windows_target ? "try 'triangle /?'" : "try 'triangle -
 proc::Result run_with(const std::vector<std::string>& args)
 {
     proc::Options options;
-    options.args = args;
-    options.input = "2\n";
+    options.start.args = args;
+    options.input.text = "2\n";
     return proc::run(options);
 }
 
@@ -146,8 +146,8 @@ TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
     if (windows_target)
         GTEST_SKIP() << "not on Windows: /dev/full is a POSIX device";
     proc::Options options;
-    options.args = {"--help"};
-    options.sink = proc::Sink::dev_full;
+    options.start.args = {"--help"};
+    options.output.sink = proc::Sink::dev_full;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.err, "triangle: write error: " + words_for(ENOSPC) + "\n");

@@ -49,42 +49,33 @@ std::vector<std::string> calls_on_stdout(const std::string& trace)
 // datagram) takes none larger than its send buffer: a longer row goes in
 // several messages, and the buffer may be made small.
 
-enum class Into {
-    pipe,
-    socket,
-    refusing_pipe,
-    terminal,
-    messages,        // a seqpacket socket
-    datagrams,       // a datagram socket
-    small_messages,  // a seqpacket socket with a small send buffer
-    small_datagrams, // a datagram socket with a small send buffer
-};
-
-bool keeps_messages_apart(Into into)
+// The output a drawing is handed: `sink`, with a send buffer this small
+// where it is a message socket (0: as a new one's).
+proc::Output into(proc::Sink sink, int send_buffer = 0)
 {
-    return into == Into::messages || into == Into::datagrams || into == Into::small_messages ||
-           into == Into::small_datagrams;
+    proc::Output output;
+    output.sink = sink;
+    output.send_buffer = send_buffer;
+    return output;
 }
 
-// Sends the program's output the way `into` says; returns why that cannot
-// be done here, or "".
-std::string send_into(Into into, proc::Options& options)
+constexpr int small_buffer = 4096; // which Linux doubles: messages of about 8 KiB
+
+bool keeps_messages_apart(proc::Sink sink)
 {
-    if (windows_target && into != Into::pipe)
+    return sink == proc::Sink::records || sink == proc::Sink::datagrams;
+}
+
+// Hands the program `output`, a pipe that refuses its pages where
+// `pages_refused` says so; returns why that cannot be done here, or "".
+std::string hand_over(const proc::Output& output, bool pages_refused, proc::Options& options)
+{
+    if (windows_target && (output.sink != proc::Sink::pipe || pages_refused))
         return "Windows: the rows go one way only";
-    if (into == Into::socket)
-        options.sink = proc::Sink::socket;
-    if (into == Into::messages || into == Into::small_messages)
-        options.sink = proc::Sink::records;
-    if (into == Into::datagrams || into == Into::small_datagrams)
-        options.sink = proc::Sink::datagrams;
-    if (into == Into::small_messages || into == Into::small_datagrams)
-        options.send_buffer = 4096; // which Linux doubles: messages of about 8 KiB
-    if (into == Into::terminal)
-        options.sink = proc::Sink::terminal;
-    if (into == Into::refusing_pipe) {
-        options.wrapper = proc::refusing_splice();
-        if (options.wrapper.empty())
+    options.output = output;
+    if (pages_refused) {
+        options.start.wrapper = proc::refusing_splice();
+        if (options.start.wrapper.empty())
             return "no pipe takes pages here, so none can refuse them";
     }
     return "";
@@ -94,7 +85,8 @@ struct Stream {
     const char* input;
     int height;               // the height drawn
     std::uint64_t stop_after; // what the reader takes before it goes
-    Into into;
+    proc::Output output;
+    bool pages_refused;
     const char* what;
 };
 
@@ -106,12 +98,12 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 {
     const Stream& c = GetParam();
     proc::Options options;
-    if (const std::string cannot = send_into(c.into, options); !cannot.empty())
+    if (const std::string cannot = hand_over(c.output, c.pages_refused, options); !cannot.empty())
         GTEST_SKIP() << cannot;
 
     StreamCheck check(c.height, c.stop_after);
-    options.input = c.input;
-    options.consume = std::ref(check);
+    options.input.text = c.input;
+    options.reader.consume = std::ref(check);
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
     if (c.stop_after == everything) {
@@ -126,7 +118,7 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
         // words a POSIX program uses.
         EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
         EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: Broken pipe\n");
-    } else if (keeps_messages_apart(c.into)) {
+    } else if (keeps_messages_apart(c.output.sink)) {
         // No SIGPIPE either: a message socket whose reader has gone refuses
         // the next message with an error of its own, said in one line.
         EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
@@ -147,30 +139,37 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 // enough; out-of-range numbers are read as the nearest end of the range.
 INSTANTIATE_TEST_SUITE_P(
     Output, StreamedDrawings,
-    ::testing::Values(
-        Stream{"33000\n", 33000, everything, Into::pipe, "rows past 64 KiB into a pipe"},
-        Stream{"33000\n", 33000, everything, Into::socket, "rows past 64 KiB into a socket"},
-        Stream{"33000\n", 33000, everything, Into::refusing_pipe,
-               "rows past 64 KiB into a pipe that refuses pages"},
-        Stream{"3000\n", 3000, everything, Into::pipe, "rows either side of a page into a pipe"},
-        Stream{"300000\n", 300000, 8U << 20, Into::messages,
-               "rows past a seqpacket socket's buffer"},
-        Stream{"300000\n", 300000, 8U << 20, Into::datagrams,
-               "rows past a datagram socket's buffer"},
-        Stream{"5000\n", 5000, everything, Into::small_messages,
-               "rows past a small buffer into a seqpacket socket"},
-        Stream{"5000\n", 5000, everything, Into::small_datagrams,
-               "rows past a small buffer into a datagram socket"},
-        Stream{"10000\n", 10000, everything, Into::small_messages,
-               "rows past twice a small buffer into a seqpacket socket"},
-        Stream{"10000\n", 10000, everything, Into::small_datagrams,
-               "rows past twice a small buffer into a datagram socket"},
-        Stream{"2147483647\n", INT_MAX, 1U << 20, Into::pipe, "the largest height into a pipe"},
-        Stream{"2147483647\n", INT_MAX, 1U << 20, Into::socket, "the largest height into a socket"},
-        Stream{"2147483647\n", INT_MAX, 1U << 20, Into::refusing_pipe,
-               "the largest height into a pipe that refuses pages"},
-        Stream{"2147483648\n", INT_MAX, 1U << 20, Into::pipe, "just past the range of int"},
-        Stream{"99999999999\n", INT_MAX, 1U << 20, Into::pipe, "far past the range of int"}),
+    ::testing::Values(Stream{"33000\n", 33000, everything, into(proc::Sink::pipe), false,
+                             "rows past 64 KiB into a pipe"},
+                      Stream{"33000\n", 33000, everything, into(proc::Sink::socket), false,
+                             "rows past 64 KiB into a socket"},
+                      Stream{"33000\n", 33000, everything, into(proc::Sink::pipe), true,
+                             "rows past 64 KiB into a pipe that refuses pages"},
+                      Stream{"3000\n", 3000, everything, into(proc::Sink::pipe), false,
+                             "rows either side of a page into a pipe"},
+                      Stream{"300000\n", 300000, 8U << 20, into(proc::Sink::records), false,
+                             "rows past a seqpacket socket's buffer"},
+                      Stream{"300000\n", 300000, 8U << 20, into(proc::Sink::datagrams), false,
+                             "rows past a datagram socket's buffer"},
+                      Stream{"5000\n", 5000, everything, into(proc::Sink::records, small_buffer),
+                             false, "rows past a small buffer into a seqpacket socket"},
+                      Stream{"5000\n", 5000, everything, into(proc::Sink::datagrams, small_buffer),
+                             false, "rows past a small buffer into a datagram socket"},
+                      Stream{"10000\n", 10000, everything, into(proc::Sink::records, small_buffer),
+                             false, "rows past twice a small buffer into a seqpacket socket"},
+                      Stream{"10000\n", 10000, everything,
+                             into(proc::Sink::datagrams, small_buffer), false,
+                             "rows past twice a small buffer into a datagram socket"},
+                      Stream{"2147483647\n", INT_MAX, 1U << 20, into(proc::Sink::pipe), false,
+                             "the largest height into a pipe"},
+                      Stream{"2147483647\n", INT_MAX, 1U << 20, into(proc::Sink::socket), false,
+                             "the largest height into a socket"},
+                      Stream{"2147483647\n", INT_MAX, 1U << 20, into(proc::Sink::pipe), true,
+                             "the largest height into a pipe that refuses pages"},
+                      Stream{"2147483648\n", INT_MAX, 1U << 20, into(proc::Sink::pipe), false,
+                             "just past the range of int"},
+                      Stream{"99999999999\n", INT_MAX, 1U << 20, into(proc::Sink::pipe), false,
+                             "far past the range of int"}),
     case_name<Stream>);
 
 // A job stopped while it draws, and continued, as Ctrl-Z and fg or a job
@@ -178,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 // its row written, and the rest must follow.  The rows are long enough, and
 // the stops frequent enough, for many to land inside a row.
 struct Stopped {
-    Into into;
+    proc::Output output;
+    bool pages_refused;
     int height;
     const char* what;
 };
@@ -189,12 +189,12 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
 {
     const Stopped& c = GetParam();
     proc::Options options;
-    if (const std::string cannot = send_into(c.into, options); !cannot.empty())
+    if (const std::string cannot = hand_over(c.output, c.pages_refused, options); !cannot.empty())
         GTEST_SKIP() << cannot;
     StreamCheck check(c.height, everything);
-    options.input = std::to_string(c.height) + "\n";
-    options.consume = std::ref(check);
-    options.stop_every = 2ms;
+    options.input.text = std::to_string(c.height) + "\n";
+    options.reader.consume = std::ref(check);
+    options.faults.stop_every = 2ms;
     options.timeout = 300s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(check.saw_whole_drawing());
@@ -204,13 +204,13 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
 // A pseudo-terminal takes its bytes far more slowly than the rest, so it
 // gets a smaller drawing: its rows are still many times what one of its
 // writes takes.
-INSTANTIATE_TEST_SUITE_P(Output, StoppedWhileDrawing,
-                         ::testing::Values(Stopped{Into::pipe, 20000, "a pipe"},
-                                           Stopped{Into::socket, 20000, "a socket"},
-                                           Stopped{Into::refusing_pipe, 20000,
-                                                   "a pipe that refuses pages"},
-                                           Stopped{Into::terminal, 3000, "a pseudo-terminal"}),
-                         case_name<Stopped>);
+INSTANTIATE_TEST_SUITE_P(
+    Output, StoppedWhileDrawing,
+    ::testing::Values(Stopped{into(proc::Sink::pipe), false, 20000, "a pipe"},
+                      Stopped{into(proc::Sink::socket), false, 20000, "a socket"},
+                      Stopped{into(proc::Sink::pipe), true, 20000, "a pipe that refuses pages"},
+                      Stopped{into(proc::Sink::terminal), false, 3000, "a pseudo-terminal"}),
+    case_name<Stopped>);
 
 // A parent may leave the pipe it hands over non-blocking.  When it is full,
 // the program waits for room and goes on, whether it writes its rows or
@@ -234,10 +234,10 @@ TEST_P(NonBlockingPipe, TakesTheWholeDrawing)
         SCOPED_TRACE("height " + std::to_string(height));
         StreamCheck check(height, everything);
         proc::Options options;
-        options.input = std::to_string(height) + "\n";
-        options.nonblocking = true;
-        options.wrapper = wrapper;
-        options.consume = [&check](std::string_view chunk) {
+        options.input.text = std::to_string(height) + "\n";
+        options.output.nonblocking = true;
+        options.start.wrapper = wrapper;
+        options.reader.consume = [&check](std::string_view chunk) {
             std::this_thread::sleep_for(1ms);
             return check(chunk);
         };
@@ -267,10 +267,10 @@ TEST_P(FullAtStart, WaitsForRoomAndDrawsItAll)
     const Full& c = GetParam();
     StreamCheck check(c.height, everything);
     proc::Options options;
-    options.input = std::to_string(c.height) + "\n";
-    options.sink = c.sink;
-    options.full_at_start = true;
-    options.consume = std::ref(check);
+    options.input.text = std::to_string(c.height) + "\n";
+    options.output.sink = c.sink;
+    options.output.full_at_start = true;
+    options.reader.consume = std::ref(check);
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(check.saw_whole_drawing());
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
@@ -298,10 +298,10 @@ TEST_P(ReaderGoneAtStart, IsABrokenPipe)
 {
     const Gone& c = GetParam();
     proc::Options options;
-    options.args = c.args;
-    options.input = "3\n";
-    options.reader_gone_at_start = true;
-    options.ignore_sigpipe = true;
+    options.start.args = c.args;
+    options.input.text = "3\n";
+    options.output.reader_gone_at_start = true;
+    options.start.sigpipe_ignored = true;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(with_posix_line_ends(run.err), "triangle: write error: " + words_for(EPIPE) + "\n");
@@ -328,9 +328,9 @@ TEST(Output, DrawsWithASmallStack)
     if (emulated)
         GTEST_SKIP() << "emulated: the limit would be the emulator's own stack, not the program's";
     proc::Options options;
-    options.input = "3000\n";
-    options.wrapper = {"env", "-i", "setarch", "-R", "sh", "-c", "ulimit -s 12 && exec \"$@\"",
-                       "sh"};
+    options.input.text = "3000\n";
+    options.start.wrapper = {
+        "env", "-i", "setarch", "-R", "sh", "-c", "ulimit -s 12 && exec \"$@\"", "sh"};
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(3000)));
@@ -403,9 +403,9 @@ TEST(Output, APipeMadeLargerKeepsItsSize)
         GTEST_SKIP() << "a pipe of 16 MiB needs /proc/sys/fs/pipe-max-size raised, "
                         "which only root may do";
     proc::Options options;
-    options.input = std::to_string(height) + "\n";
-    options.pipe_size = large;
-    options.read_after_exit = true;
+    options.input.text = std::to_string(height) + "\n";
+    options.output.pipe_size = large;
+    options.reader.after_exit = true;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_EQ(run.pipe_size, large)
@@ -439,9 +439,9 @@ TEST_P(SpliceRefused, RowsAreWrittenInstead)
         GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
     StreamCheck check(c.height, everything);
     proc::Options options;
-    options.input = std::to_string(c.height) + "\n";
-    options.wrapper = proc::traced("/dev/null", "vmsplice", c.inject);
-    options.consume = [&check](std::string_view chunk) {
+    options.input.text = std::to_string(c.height) + "\n";
+    options.start.wrapper = proc::traced("/dev/null", "vmsplice", c.inject);
+    options.reader.consume = [&check](std::string_view chunk) {
         std::this_thread::sleep_for(1ms);
         return check(chunk);
     };
@@ -477,13 +477,15 @@ TEST(Output, SpliceRefusedPartwayGoesOnFromWhereItStopped)
     const std::string trace = scratch / "calls.txt";
     StreamCheck check(height, everything);
     proc::Options options;
-    options.input = std::to_string(height) + "\n";
+    options.input.text = std::to_string(height) + "\n";
     // fcntl64 on 32-bit systems.
-    options.wrapper = proc::traced(trace, "vmsplice,/^fcntl(64)?$", "vmsplice:error=ENOMEM:when=5");
-    options.wrapper.insert(options.wrapper.end(), {"-e", "inject=/^fcntl(64)?$:error=EPERM"});
-    options.read_once_holding =
+    options.start.wrapper =
+        proc::traced(trace, "vmsplice,/^fcntl(64)?$", "vmsplice:error=ENOMEM:when=5");
+    options.start.wrapper.insert(options.start.wrapper.end(),
+                                 {"-e", "inject=/^fcntl(64)?$:error=EPERM"});
+    options.reader.once_holding =
         prompt.size() + row(height, 0).size() + row(height, 1).size() + row(height, 2).size() + 1;
-    options.consume = std::ref(check);
+    options.reader.consume = std::ref(check);
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(check.saw_whole_drawing());
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
@@ -518,8 +520,8 @@ TEST(Output, SplicedRowsLeaveOneAtATime)
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
     proc::Options options;
-    options.input = std::to_string(height) + "\n";
-    options.wrapper = proc::traced(trace, "write,writev,vmsplice");
+    options.input.text = std::to_string(height) + "\n";
+    options.start.wrapper = proc::traced(trace, "write,writev,vmsplice");
     options.timeout = 120s;
     const proc::Result run = proc::run(options);
     ASSERT_TRUE(run.exited_with(exit_status::done)) << run.describe();
@@ -573,13 +575,13 @@ TEST_P(WriteFailures, ReportOneLineAndFail)
     // what any machine needs for that.
     for (const char* input : {"100000\n", "2147483647\n"}) {
         proc::Options options;
-        options.input = input;
-        options.sink = c.sink;
+        options.input.text = input;
+        options.output.sink = c.sink;
         options.timeout = 60s;
         std::uint64_t taken = 0;
         if (c.sink == proc::Sink::pipe) {
-            options.ignore_sigpipe = true;
-            options.consume = [&taken, &c](std::string_view chunk) {
+            options.start.sigpipe_ignored = true;
+            options.reader.consume = [&taken, &c](std::string_view chunk) {
                 taken += chunk.size();
                 return taken < c.reader_takes;
             };
@@ -616,11 +618,11 @@ TEST_P(PromptFailures, EndAtOnceWithoutReading)
 {
     const WriteFailure& c = GetParam();
     proc::Options options;
-    options.input = "3";
-    options.input_left_open = true;
-    options.sink = c.sink;
-    options.reader_gone_at_start = c.sink == proc::Sink::pipe;
-    options.ignore_sigpipe = true;
+    options.input.text = "3";
+    options.input.left_open = true;
+    options.output.sink = c.sink;
+    options.output.reader_gone_at_start = c.sink == proc::Sink::pipe;
+    options.start.sigpipe_ignored = true;
     options.timeout = 60s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
@@ -674,8 +676,8 @@ TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
     if (std::string_view(c.inject).rfind("vmsplice", 0) == 0 && proc::refusing_splice().empty())
         GTEST_SKIP() << "no pipe takes pages here";
     proc::Options options;
-    options.input = std::to_string(c.height) + "\n";
-    options.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
+    options.input.text = std::to_string(c.height) + "\n";
+    options.start.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.err, "triangle: write error: " + words_for(EIO) + "\n");
@@ -709,10 +711,10 @@ TEST_P(FailedWrites, AreNotTriedAgain)
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
     proc::Options options;
-    options.input = "3\n";
-    options.sink = c.sink;
-    options.args = c.args;
-    options.wrapper = proc::traced(trace, "write,writev");
+    options.input.text = "3\n";
+    options.output.sink = c.sink;
+    options.start.args = c.args;
+    options.start.wrapper = proc::traced(trace, "write,writev");
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     const std::vector<std::string> calls = calls_on_stdout(trace);

@@ -208,15 +208,15 @@ TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
     const std::string launcher = proc::program_command().front();
 
     proc::Options probe_alone;
-    probe_alone.command = {launcher, probe};
-    probe_alone.directory = directory;
+    probe_alone.start.command = {launcher, probe};
+    probe_alone.start.directory = directory;
     ASSERT_TRUE(proc::run(probe_alone).exited_with(0));
     ASSERT_EQ(std::remove(mark.c_str()), 0) << "the probe left no mark: it cannot tell";
 
     proc::Options options;
-    options.command = launched({c.how});
-    options.directory = directory;
-    options.input = "2\n";
+    options.start.command = launched({c.how});
+    options.start.directory = directory;
+    options.input.text = "2\n";
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows";
@@ -242,8 +242,8 @@ TEST_P(CommandProcessorPath, RunsPauseHoweverItIsWritten)
 {
     const Written& c = GetParam();
     proc::Options options;
-    options.command = launched({std::string("comspec:") + c.comspec});
-    options.input = "2\n";
+    options.start.command = launched({std::string("comspec:") + c.comspec});
+    options.input.text = "2\n";
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows";
@@ -269,7 +269,7 @@ TEST_F(CommandProcessorOfItsOwn, GetsTheFilesOfAProgramWithoutAConsole)
     std::ofstream(in, std::ios::binary) << "2\n";
 
     proc::Options options;
-    options.command = launched({"detached:" + windows_path(in) + ":" + windows_path(out)});
+    options.start.command = launched({"detached:" + windows_path(in) + ":" + windows_path(out)});
     proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     std::ifstream written(out, std::ios::binary);
@@ -295,7 +295,7 @@ TEST_P(CommandProcessorWithoutInput, EndsAtOnce)
     const temporary::Directory scratch;
     const std::string out = scratch / "out.txt";
     proc::Options options;
-    options.command = launched({"detached:NUL:" + windows_path(out), c.input});
+    options.start.command = launched({"detached:NUL:" + windows_path(out), c.input});
     options.timeout = 30s; // it ends within seconds, or waits for ever
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
@@ -335,7 +335,7 @@ public:
     ~ServerOfItsOwn()
     {
         proc::Options options;
-        options.command = {"env", "WINEPREFIX=" + place_.path(), "wineserver", "-k"};
+        options.start.command = {"env", "WINEPREFIX=" + place_.path(), "wineserver", "-k"};
         static_cast<void>(proc::run(options));
     }
     ServerOfItsOwn(const ServerOfItsOwn&) = delete;
@@ -364,7 +364,7 @@ TEST_F(CommandProcessorOfItsOwn, WithoutNulIsSaid)
     std::ofstream(in, std::ios::binary) << "2\n";
     const ServerOfItsOwn server;
     proc::Options options;
-    options.command = server.serving(launched(
+    options.start.command = server.serving(launched(
         {"no-nul", "detached:" + windows_path(in) + ":" + windows_path(out), "no-input:null"}));
     options.timeout = 30s;
     const proc::Result run = proc::run(options);
@@ -389,10 +389,10 @@ TEST_F(CommandProcessorOfItsOwn, OfAProgramWithoutAConsoleIsAHiddenOne)
     std::ofstream(in, std::ios::binary) << "2\n";
 
     proc::Options options;
-    options.command =
+    options.start.command =
         launched({"comspec:" + windows_path(proc::under_test().windows_helpers + "/probe_cmd.exe"),
                   "detached:" + windows_path(in) + ":" + windows_path(out)});
-    options.directory = scratch.path();
+    options.start.directory = scratch.path();
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     std::ifstream written(out, std::ios::binary);
@@ -405,8 +405,8 @@ TEST_F(CommandProcessorOfItsOwn, OfAProgramWithoutAConsoleIsAHiddenOne)
 TEST_F(CommandProcessorOfItsOwn, ThatCannotStartIsSaid)
 {
     proc::Options options;
-    options.command = launched({"comspec:C:\\windows\\win.ini"});
-    options.input = "2\n";
+    options.start.command = launched({"comspec:C:\\windows\\win.ini"});
+    options.input.text = "2\n";
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.out, prompt + " *\r\n***\r\n") << "the rows, and nothing of a pause";
@@ -420,9 +420,9 @@ TEST_F(CommandProcessorOfItsOwn, ThatCannotStartIsSaid)
 TEST_F(CommandProcessorOfItsOwn, IsWaitedFor)
 {
     proc::Options options;
-    options.input = "2\n";
-    options.more_input = "x";
-    options.more_input_after = 5s;
+    options.input.text = "2\n";
+    options.input.more = "x";
+    options.input.more_after = 5s;
     const proc::Result run = proc::run(options);
     EXPECT_FALSE(run.ended_before_more_input) << "it ended while PAUSE waited for its key";
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();

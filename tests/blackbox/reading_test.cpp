@@ -43,8 +43,8 @@ TEST_P(ReadRules, DrawsTheHeightRead)
     const std::size_t enough = prompt.size() + 2 * rows(c.height).size() + 4096;
     std::string out;
     proc::Options options;
-    options.input = c.input;
-    options.consume = [&](std::string_view chunk) {
+    options.input.text = c.input;
+    options.reader.consume = [&](std::string_view chunk) {
         out.append(chunk);
         return out.size() < enough;
     };
@@ -93,8 +93,8 @@ TEST(Reading, AboveTheRangeOfIntIsTheLargestInt)
     for (const char* input : {"2147483648\n", "99999999999\n"}) {
         StreamCheck check(INT_MAX, prompt.size() + first_row + 100);
         proc::Options options;
-        options.input = input;
-        options.consume = std::ref(check);
+        options.input.text = input;
+        options.reader.consume = std::ref(check);
         options.timeout = 300s;
         proc::run(options);
         EXPECT_EQ(check.failure(), "") << "input " << visible(input);
@@ -107,8 +107,8 @@ TEST(Reading, PromptShowsBeforeTheRead)
     // The input is only written once output has arrived, so a prompt left
     // in a buffer would leave both sides waiting until the time-out.
     proc::Options options;
-    options.input = "2\n";
-    options.input_after_prompt = true;
+    options.input.text = "2\n";
+    options.input.when = proc::Input::When::after_output;
     options.timeout = 20s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(drew(run, rows(2)));
@@ -127,13 +127,13 @@ TEST_P(NonBlockingInput, IsWaitedFor)
         GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
     proc::Options options;
     if (c.no_descriptors) {
-        options.wrapper = proc::with_no_descriptors();
-        if (options.wrapper.empty())
+        options.start.wrapper = proc::with_no_descriptors();
+        if (options.start.wrapper.empty())
             GTEST_SKIP() << "the program cannot start with no descriptors here";
     }
-    options.input = "3\n";
-    options.nonblocking_input = true;
-    options.input_once_waiting = true;
+    options.input.text = "3\n";
+    options.input.nonblocking = true;
+    options.input.when = proc::Input::When::once_waiting;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(drew(run, rows(3)));
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
@@ -157,11 +157,11 @@ TEST_P(InputWaitRefused, IsSaid)
 {
     const WaitRefused& c = GetParam();
     proc::Options options;
-    options.wrapper = proc::refusing(c.error, "select");
-    if (windows_target || options.wrapper.empty())
+    options.start.wrapper = proc::refusing(c.error, "select");
+    if (windows_target || options.start.wrapper.empty())
         GTEST_SKIP() << "no filter can refuse calls here";
-    options.nonblocking_input = true;
-    options.input_left_open = true;
+    options.input.nonblocking = true;
+    options.input.left_open = true;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.out, prompt);
@@ -215,12 +215,13 @@ TEST_P(UnreadableInput, IsSaid)
         GTEST_SKIP() << "not on Windows: these are kinds of POSIX descriptor";
     const temporary::Directory scratch;
     proc::Options options;
-    options.input_descriptor = c.open(scratch.path());
-    options.input_closed = options.input_descriptor < 0;
-    ASSERT_TRUE(options.input_closed == (c.open == none)) << std::strerror(errno);
+    options.input.descriptor = c.open(scratch.path());
+    options.input.kind =
+        options.input.descriptor >= 0 ? proc::Input::Kind::descriptor : proc::Input::Kind::closed;
+    ASSERT_TRUE((options.input.descriptor < 0) == (c.open == none)) << std::strerror(errno);
     const proc::Result run = proc::run(options);
-    if (options.input_descriptor >= 0)
-        close(options.input_descriptor);
+    if (options.input.descriptor >= 0)
+        close(options.input.descriptor);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
     EXPECT_EQ(run.out, prompt);
     EXPECT_EQ(run.err, "triangle: cannot read the input: " + words_for(c.error) + "\n");
@@ -252,9 +253,9 @@ TEST_P(SeekableInput, IsLeftJustPastTheNumber)
 {
     const Offset& c = GetParam();
     proc::Options options;
-    options.input = c.input;
-    options.input_in_file = true;
-    options.input_starts_at = c.starts_at;
+    options.input.text = c.input;
+    options.input.kind = proc::Input::Kind::file;
+    options.input.starts_at = c.starts_at;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
     // On Windows the command processor's PAUSE then reads a key of its own

@@ -174,8 +174,8 @@ std::vector<std::string> with_no_descriptors()
     static const std::vector<std::string> wrapper = [] {
         const std::vector<std::string> words{"prlimit", "--nofile=0:0"};
         Options options;
-        options.wrapper = words;
-        options.args = {"--version"};
+        options.start.wrapper = words;
+        options.start.args = {"--version"};
         return run(options).exited_with(0) ? words : std::vector<std::string>{};
     }();
     return wrapper;
@@ -258,86 +258,120 @@ std::vector<char*> argv_of(const std::vector<std::string>& command)
     return argv;
 }
 
-Result run(const Options& options)
-{
-    static_cast<void>(sigpipe_ignored);
+namespace {
 
-    std::array<int, 2> in{-1, -1};
-    std::array<int, 2> out{-1, -1};
-    std::array<int, 2> err{-1, -1};
-    if (options.input_in_file) {
-        in[0] = input_file(options.input, options.input_starts_at);
-    } else if (options.input_descriptor >= 0 || options.input_closed) {
-        // Nothing to write: the program's input is not ours to end.
-    } else {
-        open_pipe(in);
-        if (options.nonblocking_input)
-            fcntl(in[0], F_SETFL, O_NONBLOCK);
+// The descriptors of one run: what the program is handed, and the ends the
+// test keeps.  Each is -1 where there is none.
+struct Ends {
+    int in = -1;            // the program's standard input
+    bool in_closed = false; // no descriptor 0 at all
+    bool in_ours = false;   // `in` is ours to close once the program has it
+    int in_file = -1;       // a file the program reads, kept to see its offset at the end
+    int to_in = -1;         // the pipe's end the test writes the input into
+    int out = -1;           // the program's standard output; none: no descriptor 1
+    int from_out = -1;      // the end the test reads it from
+    int err = -1;
+    int from_err = -1;
+    std::size_t prefilled = 0; // filler in the output before the program's own bytes
+};
+
+void open_input(const Input& input, Ends& ends)
+{
+    switch (input.kind) {
+    case Input::Kind::file:
+        ends.in = ends.in_file = input_file(input.text, input.starts_at);
+        return;
+    case Input::Kind::descriptor:
+        ends.in = input.descriptor;
+        return;
+    case Input::Kind::closed:
+        ends.in_closed = true;
+        return;
+    case Input::Kind::pipe: {
+        std::array<int, 2> pipe_ends{-1, -1};
+        open_pipe(pipe_ends);
+        ends.in = pipe_ends[0];
+        ends.in_ours = true;
+        ends.to_in = pipe_ends[1];
+        if (input.nonblocking)
+            fcntl(ends.in, F_SETFL, O_NONBLOCK);
+        fcntl(ends.to_in, F_SETFL, O_NONBLOCK);
+        return;
     }
-    open_pipe(err);
-    int program_out = -1;
-    switch (options.sink) {
+    }
+}
+
+void open_socket(const Output& output, std::array<int, 2>& socket_ends)
+{
+    const int type = output.sink == Sink::records     ? SOCK_SEQPACKET
+                     : output.sink == Sink::datagrams ? SOCK_DGRAM
+                                                      : SOCK_STREAM;
+    if (socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, socket_ends.data()) != 0)
+        fail("socketpair");
+    if (output.send_buffer > 0 && setsockopt(socket_ends[1], SOL_SOCKET, SO_SNDBUF,
+                                             &output.send_buffer, sizeof output.send_buffer) != 0)
+        fail("SO_SNDBUF");
+}
+
+void open_output(const Output& output, Ends& ends)
+{
+    std::array<int, 2> pair{-1, -1};
+    switch (output.sink) {
     case Sink::pipe:
-        open_pipe(out);
-        program_out = out[1];
-        if (options.nonblocking)
-            fcntl(program_out, F_SETFL, O_NONBLOCK);
-        if (options.pipe_size > 0 && fcntl(out[0], F_SETPIPE_SZ, options.pipe_size) < 0)
+        open_pipe(pair);
+        if (output.nonblocking)
+            fcntl(pair[1], F_SETFL, O_NONBLOCK);
+        if (output.pipe_size > 0 && fcntl(pair[0], F_SETPIPE_SZ, output.pipe_size) < 0)
             fail("F_SETPIPE_SZ");
         break;
     case Sink::terminal: {
         termios raw{};
         cfmakeraw(&raw);
-        if (openpty(&out[0], &out[1], nullptr, &raw, nullptr) != 0)
+        if (openpty(&pair[0], &pair[1], nullptr, &raw, nullptr) != 0)
             fail("openpty");
-        fcntl(out[0], F_SETFD, FD_CLOEXEC);
-        fcntl(out[1], F_SETFD, FD_CLOEXEC);
-        program_out = out[1];
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        fcntl(pair[1], F_SETFD, FD_CLOEXEC);
         break;
     }
     case Sink::records:
     case Sink::datagrams:
-    case Sink::socket: {
-        const int type = options.sink == Sink::records     ? SOCK_SEQPACKET
-                         : options.sink == Sink::datagrams ? SOCK_DGRAM
-                                                           : SOCK_STREAM;
-        if (socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, out.data()) != 0)
-            fail("socketpair");
-        program_out = out[1];
-        if (options.send_buffer > 0 &&
-            setsockopt(program_out, SOL_SOCKET, SO_SNDBUF, &options.send_buffer,
-                       sizeof options.send_buffer) != 0)
-            fail("SO_SNDBUF");
+    case Sink::socket:
+        open_socket(output, pair);
         break;
-    }
     case Sink::dev_full:
-        program_out = open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (program_out < 0)
+        pair[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (pair[1] < 0)
             fail("/dev/full");
-        out[1] = program_out;
         break;
     case Sink::closed:
         break;
     }
-    const std::size_t prefilled = options.full_at_start ? fill_up(program_out) : 0;
-    if (options.reader_gone_at_start)
-        close_fd(out[0]);
+    ends.from_out = pair[0];
+    ends.out = pair[1];
+    if (output.full_at_start)
+        ends.prefilled = fill_up(ends.out);
+    if (output.reader_gone_at_start)
+        close_fd(ends.from_out);
+}
 
+// Starts the program with the descriptors `ends` says, its signals as a
+// shell would leave them: none blocked, SIGPIPE at its default unless
+// ignored.  Closes the program's ends that are the test's to close.
+pid_t spawn(const Start& start, Ends& ends)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (options.input_closed)
+    if (ends.in_closed)
         posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
     else
-        posix_spawn_file_actions_adddup2(
-            &actions, options.input_descriptor >= 0 ? options.input_descriptor : in[0],
-            STDIN_FILENO);
-    if (program_out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, program_out, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, ends.in, STDIN_FILENO);
+    if (ends.out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, ends.out, STDOUT_FILENO);
     else
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    if (!options.directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+    posix_spawn_file_actions_adddup2(&actions, ends.err, STDERR_FILENO);
+    if (!start.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, start.directory.c_str());
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -345,190 +379,268 @@ Result run(const Options& options)
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    if (!options.ignore_sigpipe)
+    if (!start.sigpipe_ignored)
         sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> command = options.wrapper;
+    std::vector<std::string> command = start.wrapper;
     const std::vector<std::string> program =
-        options.command.empty() ? program_command() : options.command;
+        start.command.empty() ? program_command() : start.command;
     command.insert(command.end(), program.begin(), program.end());
-    command.insert(command.end(), options.args.begin(), options.args.end());
+    command.insert(command.end(), start.args.begin(), start.args.end());
     std::vector<char*> argv = argv_of(command);
 
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    const int input_file_fd = options.input_in_file ? in[0] : -1;
-    if (!options.input_in_file)
-        close_fd(in[0]);
-    close_fd(out[1]);
-    close_fd(err[1]);
+    if (ends.in_ours)
+        close_fd(ends.in);
+    close_fd(ends.out);
+    close_fd(ends.err);
     if (spawned != 0) {
         errno = spawned;
         fail("cannot start " + command.front());
     }
+    return pid;
+}
 
-    Result result;
-    // What is still to be written to the input, from when on; and what
-    // follows it later, if anything.
-    std::string pending = options.input;
-    std::size_t written = 0;
-    bool more_to_come = !options.more_input.empty();
-    bool reaped = false;
-    bool input_held = options.input_after_prompt || options.input_once_waiting;
-    const bool input_ends = !more_to_come && !options.input_left_open;
-    if (options.input.empty() && input_ends && !input_held)
-        close_fd(in[1]);
-    if (in[1] >= 0)
-        fcntl(in[1], F_SETFL, O_NONBLOCK);
-    // Readable once the program has ended, for an output read only then,
-    // and for a datagram socket, which has no end of its own to read.
-    int ended = -1;
-    if (options.read_after_exit || options.sink == Sink::datagrams) {
-        ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        if (ended < 0)
+// What passes between the test and the running program: the input as the
+// options say when, the output and errors read as they come, the stops,
+// until both outputs end or the time is up.
+class Exchange {
+public:
+    Exchange(const Options& options, Ends& ends, pid_t pid);
+    bool going() const { return ends_.from_out >= 0 || ends_.from_err >= 0; }
+    void step();
+    Result finish();
+
+private:
+    void look_at_the_program();
+    void send_more_input(std::chrono::steady_clock::time_point now);
+    int poll_timeout(std::chrono::steady_clock::time_point now) const;
+    void take(const pollfd& ready);
+    void write_input();
+    void read_output(int fd);
+    void reap();
+
+    const Options& options_;
+    Ends& ends_;
+    pid_t pid_;
+    Result result_;
+    int ended_ = -1; // readable once the program has ended, where that is needed
+    bool reaped_ = false;
+    std::string pending_; // the input, and what is written of it so far
+    std::size_t written_ = 0;
+    bool more_to_come_;
+    bool input_held_;           // until output has come
+    bool input_until_waiting_;  // until then the program sleeps
+    bool output_until_waiting_; // a full output: unread until the program sleeps
+    bool output_held_;          // unread until it holds enough
+    std::size_t filler_left_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point deadline_ = started_ + options_.timeout;
+    std::chrono::steady_clock::time_point next_stop_or_go_ = started_ + options_.faults.stop_every;
+    bool stopped_ = false;
+    std::string buffer_ = std::string(std::size_t{256} * 1024, '\0');
+};
+
+Exchange::Exchange(const Options& options, Ends& ends, pid_t pid)
+    : options_(options), ends_(ends), pid_(pid), pending_(options.input.text),
+      more_to_come_(!options.input.more.empty()),
+      input_held_(options.input.when != Input::When::at_start),
+      input_until_waiting_(options.input.when == Input::When::once_waiting),
+      output_until_waiting_(options.output.full_at_start),
+      output_held_(options.reader.once_holding > 0), filler_left_(ends.prefilled)
+{
+    const bool input_ends = !more_to_come_ && !options.input.left_open;
+    if (pending_.empty() && input_ends && !input_held_)
+        close_fd(ends_.to_in);
+    // A datagram socket has no end of its own to read.
+    if (options.reader.after_exit || options.output.sink == Sink::datagrams) {
+        ended_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (ended_ < 0)
             fail("pidfd_open");
     }
+}
 
-    const auto started = std::chrono::steady_clock::now();
-    std::size_t filler_left = prefilled;
-    const auto deadline = started + options.timeout;
-    const bool stopping = options.stop_every.count() > 0;
-    auto next_stop_or_go = std::chrono::steady_clock::now() + options.stop_every;
-    bool stopped = false;
-    std::string buffer(std::size_t{256} * 1024, '\0');
-    // Held back until the program is seen waiting, asleep: the output it
-    // found full, and the input once the prompt has come.  The output also
-    // until it holds enough.
-    bool output_until_waiting = options.full_at_start;
-    bool input_until_waiting = options.input_once_waiting;
-    bool output_held = options.read_once_holding > 0;
-    while (out[0] >= 0 || err[0] >= 0) {
-        const auto now = std::chrono::steady_clock::now();
-        std::array<pollfd, 4> watch{};
-        nfds_t count = 0;
-        const bool looking = output_until_waiting || (input_until_waiting && !input_held);
-        if (looking && waiting_or_ended(pid)) {
-            output_until_waiting = false;
-            if (!input_held)
-                input_until_waiting = false;
-        }
-        if (output_held) {
-            int holding = 0;
-            output_held = out[0] >= 0 && ioctl(out[0], FIONREAD, &holding) == 0 &&
-                          static_cast<std::size_t>(holding) < options.read_once_holding;
-        }
-        if (out[0] >= 0 && !output_until_waiting && !output_held &&
-            !(options.read_after_exit && !reaped))
-            watch[count++] = {out[0], POLLIN, 0};
-        if (err[0] >= 0)
-            watch[count++] = {err[0], POLLIN, 0};
-        if (ended >= 0)
-            watch[count++] = {ended, POLLIN, 0};
-        if (more_to_come && written == pending.size() &&
-            now >= started + options.more_input_after) {
-            // Whether the program waited for it is seen before it is sent.
-            result.ended_before_more_input = waitpid(pid, &result.status, WNOHANG) == pid;
-            reaped = result.ended_before_more_input;
-            pending = options.more_input;
-            written = 0;
-            more_to_come = false;
-        }
-        if (in[1] >= 0 && !input_held && !input_until_waiting && written < pending.size())
-            watch[count++] = {in[1], POLLOUT, 0};
-
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        if (left.count() <= 0) {
-            result.timed_out = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        auto wait = left;
-        if (more_to_come)
-            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      started + options.more_input_after - now + 1ms));
-        // Nothing says when a program goes to sleep or a pipe fills: they
-        // are looked at again and again.
-        if (looking || output_held)
-            wait = std::min(wait, 1ms);
-        if (stopping)
-            wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  next_stop_or_go - std::chrono::steady_clock::now()),
-                              std::chrono::milliseconds(0), left);
-        if (poll(watch.data(), count, static_cast<int>(wait.count())) < 0 && errno != EINTR)
-            fail("poll");
-        if (stopping && std::chrono::steady_clock::now() >= next_stop_or_go) {
-            stopped = !stopped;
-            kill(pid, stopped ? SIGSTOP : SIGCONT);
-            next_stop_or_go += options.stop_every;
-        }
-
-        for (nfds_t i = 0; i < count; ++i) {
-            const pollfd& ready = watch[i];
-            if (ready.revents == 0)
-                continue;
-            if (ready.fd == ended) {
-                reaped = waitpid(pid, &result.status, 0) == pid;
-                if (reaped && out[0] >= 0)
-                    result.pipe_size = fcntl(out[0], F_GETPIPE_SZ);
-                // What the program sent is still read, and then the end.
-                if (reaped && out[0] >= 0 && options.sink == Sink::datagrams)
-                    shutdown(out[0], SHUT_RD);
-                close_fd(ended);
-                continue;
-            }
-            if (ready.fd == in[1]) {
-                const ssize_t n = write(in[1], pending.data() + written, pending.size() - written);
-                if (n > 0)
-                    written += static_cast<std::size_t>(n);
-                if (n < 0 && errno != EAGAIN)
-                    close_fd(in[1]); // the program has gone; what it did not read is lost
-                if (written == pending.size() && !more_to_come && !options.input_left_open)
-                    close_fd(in[1]);
-                continue;
-            }
-            const ssize_t n = read(ready.fd, buffer.data(), buffer.size());
-            if (n <= 0) {
-                close_fd(ready.fd == out[0] ? out[0] : err[0]);
-                continue;
-            }
-            std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-            if (ready.fd == err[0]) {
-                result.err.append(chunk);
-                continue;
-            }
-            const std::size_t filler = std::min(filler_left, chunk.size());
-            filler_left -= filler;
-            chunk.remove_prefix(filler);
-            if (chunk.empty())
-                continue;
-            input_held = false;
-            if (options.consume) {
-                if (!options.consume(chunk))
-                    close_fd(out[0]);
-            } else {
-                result.out.append(chunk);
-                if (options.sink == Sink::records || options.sink == Sink::datagrams)
-                    result.records.emplace_back(chunk);
-            }
-        }
+// Nothing says when a program goes to sleep or a pipe fills: they are
+// looked at again and again.
+void Exchange::look_at_the_program()
+{
+    const bool looking = output_until_waiting_ || (input_until_waiting_ && !input_held_);
+    if (looking && waiting_or_ended(pid_)) {
+        output_until_waiting_ = false;
+        if (!input_held_)
+            input_until_waiting_ = false;
     }
-    if (stopped)
-        kill(pid, SIGCONT);
-    close_fd(in[1]);
-    close_fd(out[0]);
-    close_fd(err[0]);
-    close_fd(ended);
-    while (!reaped && waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {}
-    if (input_file_fd >= 0) {
-        result.input_offset = lseek(input_file_fd, 0, SEEK_CUR);
-        close(input_file_fd);
+    if (output_held_) {
+        int holding = 0;
+        output_held_ = ends_.from_out >= 0 && ioctl(ends_.from_out, FIONREAD, &holding) == 0 &&
+                       static_cast<std::size_t>(holding) < options_.reader.once_holding;
     }
-    return result;
+}
+
+// Whether the program waited for it is seen before it is sent.
+void Exchange::send_more_input(std::chrono::steady_clock::time_point now)
+{
+    if (!more_to_come_ || written_ != pending_.size() || now < started_ + options_.input.more_after)
+        return;
+    result_.ended_before_more_input = waitpid(pid_, &result_.status, WNOHANG) == pid_;
+    reaped_ = result_.ended_before_more_input;
+    pending_ = options_.input.more;
+    written_ = 0;
+    more_to_come_ = false;
+}
+
+int Exchange::poll_timeout(std::chrono::steady_clock::time_point now) const
+{
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline_ - now);
+    auto wait = left;
+    if (more_to_come_)
+        wait = std::min(wait, std::chrono::duration_cast<milliseconds>(
+                                  started_ + options_.input.more_after - now + 1ms));
+    const bool looking = output_until_waiting_ || (input_until_waiting_ && !input_held_);
+    if (looking || output_held_)
+        wait = std::min(wait, 1ms);
+    if (options_.faults.stop_every.count() > 0)
+        wait = std::clamp(std::chrono::duration_cast<milliseconds>(next_stop_or_go_ - now),
+                          milliseconds(0), left);
+    return static_cast<int>(wait.count());
+}
+
+void Exchange::step()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline_) {
+        result_.timed_out = true;
+        kill(pid_, SIGKILL);
+        close_fd(ends_.from_out);
+        close_fd(ends_.from_err);
+        return;
+    }
+    look_at_the_program();
+    send_more_input(now);
+    std::array<pollfd, 4> watch{};
+    nfds_t count = 0;
+    if (ends_.from_out >= 0 && !output_until_waiting_ && !output_held_ &&
+        !(options_.reader.after_exit && !reaped_))
+        watch[count++] = {ends_.from_out, POLLIN, 0};
+    if (ends_.from_err >= 0)
+        watch[count++] = {ends_.from_err, POLLIN, 0};
+    if (ended_ >= 0)
+        watch[count++] = {ended_, POLLIN, 0};
+    if (ends_.to_in >= 0 && !input_held_ && !input_until_waiting_ && written_ < pending_.size())
+        watch[count++] = {ends_.to_in, POLLOUT, 0};
+    if (poll(watch.data(), count, poll_timeout(now)) < 0 && errno != EINTR)
+        fail("poll");
+    if (options_.faults.stop_every.count() > 0 &&
+        std::chrono::steady_clock::now() >= next_stop_or_go_) {
+        stopped_ = !stopped_;
+        kill(pid_, stopped_ ? SIGSTOP : SIGCONT);
+        next_stop_or_go_ += options_.faults.stop_every;
+    }
+    for (nfds_t i = 0; i < count; ++i)
+        if (watch[i].revents != 0)
+            take(watch[i]);
+}
+
+void Exchange::take(const pollfd& ready)
+{
+    if (ready.fd == ended_)
+        reap();
+    else if (ready.fd == ends_.to_in)
+        write_input();
+    else
+        read_output(ready.fd);
+}
+
+void Exchange::reap()
+{
+    reaped_ = waitpid(pid_, &result_.status, 0) == pid_;
+    if (reaped_ && ends_.from_out >= 0)
+        result_.pipe_size = fcntl(ends_.from_out, F_GETPIPE_SZ);
+    // What the program sent is still read, and then the end.
+    if (reaped_ && ends_.from_out >= 0 && options_.output.sink == Sink::datagrams)
+        shutdown(ends_.from_out, SHUT_RD);
+    close_fd(ended_);
+}
+
+void Exchange::write_input()
+{
+    const ssize_t n = write(ends_.to_in, pending_.data() + written_, pending_.size() - written_);
+    if (n > 0)
+        written_ += static_cast<std::size_t>(n);
+    if (n < 0 && errno != EAGAIN)
+        close_fd(ends_.to_in); // the program has gone; what it did not read is lost
+    if (written_ == pending_.size() && !more_to_come_ && !options_.input.left_open)
+        close_fd(ends_.to_in);
+}
+
+void Exchange::read_output(int fd)
+{
+    const ssize_t n = read(fd, buffer_.data(), buffer_.size());
+    if (n <= 0) {
+        close_fd(fd == ends_.from_out ? ends_.from_out : ends_.from_err);
+        return;
+    }
+    std::string_view chunk(buffer_.data(), static_cast<std::size_t>(n));
+    if (fd == ends_.from_err) {
+        result_.err.append(chunk);
+        return;
+    }
+    const std::size_t filler = std::min(filler_left_, chunk.size());
+    filler_left_ -= filler;
+    chunk.remove_prefix(filler);
+    if (chunk.empty())
+        return;
+    input_held_ = false;
+    if (options_.reader.consume) {
+        if (!options_.reader.consume(chunk))
+            close_fd(ends_.from_out);
+        return;
+    }
+    result_.out.append(chunk);
+    if (options_.output.sink == Sink::records || options_.output.sink == Sink::datagrams)
+        result_.records.emplace_back(chunk);
+}
+
+Result Exchange::finish()
+{
+    if (stopped_)
+        kill(pid_, SIGCONT);
+    close_fd(ends_.to_in);
+    close_fd(ends_.from_out);
+    close_fd(ends_.from_err);
+    close_fd(ended_);
+    while (!reaped_ && waitpid(pid_, &result_.status, 0) < 0 && errno == EINTR) {}
+    if (ends_.in_file >= 0) {
+        result_.input_offset = lseek(ends_.in_file, 0, SEEK_CUR);
+        close_fd(ends_.in_file);
+    }
+    return result_;
+}
+
+} // namespace
+
+Result run(const Options& options)
+{
+    static_cast<void>(sigpipe_ignored);
+    Ends ends;
+    open_input(options.input, ends);
+    std::array<int, 2> err{-1, -1};
+    open_pipe(err);
+    ends.from_err = err[0];
+    ends.err = err[1];
+    open_output(options.output, ends);
+    const pid_t pid = spawn(options.start, ends);
+    Exchange exchange(options, ends, pid);
+    while (exchange.going())
+        exchange.step();
+    return exchange.finish();
 }
 
 } // namespace proc

@@ -24,83 +24,107 @@ enum class Sink {
     terminal,  // a pseudo-terminal read by the test, its output passed as it is
 };
 
-struct Options {
-    std::string input;               // standard input, then its end
-    bool input_after_prompt = false; // hold the input back until output shows
-    Sink sink = Sink::pipe;
-    bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
-    // Sink::pipe made non-blocking, as a parent may hand it over.
-    bool nonblocking = false;
-    // Sink::pipe or Sink::terminal made non-blocking and filled up before
-    // the program starts, and read only once the program waits for room:
-    // its first write finds none.  What filled it is not counted as output.
-    bool full_at_start = false;
-    // Sink::pipe with its reader gone before the program starts.
-    bool reader_gone_at_start = false;
-    // Sink::records or Sink::datagrams: the program's end given a send
-    // buffer this small (SO_SNDBUF) before it starts, which also bounds the
-    // largest message it takes (0: as a new socket's).
-    int send_buffer = 0;
-    // Sink::pipe made this many bytes large before the program starts (0:
-    // as a new pipe is).
-    int pipe_size = 0;
-    // Sink::pipe left unread until it holds at least this many bytes, as by
-    // a reader that comes to it late (0: read from the start).
-    std::size_t read_once_holding = 0;
-    // Sink::pipe read only once the program has ended, as by a parent that
-    // collects the output afterwards: all of it must fit in the pipe.
-    // Result::pipe_size says how large the pipe was then.
-    bool read_after_exit = false;
-    // Standard input a pipe made non-blocking, as a parent may hand it over.
-    bool nonblocking_input = false;
-    // The input is written only once the prompt has come and the program
-    // waits for the input, asleep.
-    bool input_once_waiting = false;
-    // Written once `more_input_after` has passed since the start, the input
+// Standard input.
+struct Input {
+    enum class Kind {
+        pipe,       // a pipe the test writes `text` into, and then ends
+        file,       // a file holding `text`, which the program can seek
+        descriptor, // `descriptor`, one of the test's own, which it keeps
+        closed,     // no descriptor 0 at all
+    };
+    Kind kind = Kind::pipe;
+    std::string text;
+
+    // A pipe: when `text` is written.
+    enum class When {
+        at_start,
+        after_output, // once output has come, as after a prompt
+        once_waiting, // once output has come and the program sleeps, waiting for it
+    };
+    When when = When::at_start;
+    bool nonblocking = false; // made so, as a parent may hand it over
+    // Then, once `more_after` has passed since the start, `more`, the pipe
     // held open until then; Result::ended_before_more_input says whether
     // the program was still there for it.
-    std::string more_input;
-    std::chrono::milliseconds more_input_after{0};
-    // The input never ends: after `input` the pipe is held open, with
-    // nothing more to come, for as long as the program runs.
-    bool input_left_open = false;
-    // Standard input this descriptor of the test's own, which the test
-    // keeps, instead of a pipe (-1: none); or no descriptor 0 at all.
-    int input_descriptor = -1;
-    bool input_closed = false;
-    // Standard input a file holding `input`, which the program can seek;
-    // Result::input_offset says where the program left its offset.
-    bool input_in_file = false;
-    // Where in that file `input` starts, and its offset when the program
-    // starts: past what a 32-bit offset holds, say.
-    long long input_starts_at = 0;
-    // Stops the program with SIGSTOP and continues it with SIGCONT, in
-    // turn, once every `stop_every` while it runs (zero: never), as a job
-    // controller would.
-    std::chrono::milliseconds stop_every{0};
-    // Words that start the program, before its own: a tracer, say.
-    std::vector<std::string> wrapper;
+    std::string more;
+    std::chrono::milliseconds more_after{0};
+    // Or the pipe held open after `text`, with nothing more to come, for as
+    // long as the program runs.
+    bool left_open = false;
+
+    // A file: where `text` starts in it, with a hole before, and the
+    // program's offset when it starts; Result::input_offset says where the
+    // program left it.
+    long long starts_at = 0;
+
+    int descriptor = -1;
+};
+
+// Where the program's standard output goes, and as what it is handed over.
+struct Output {
+    Sink sink = Sink::pipe;
+    bool nonblocking = false; // a pipe made non-blocking, as a parent may hand it over
+    // A pipe or a terminal made non-blocking and filled up before the
+    // program starts, and read only once the program waits for room: its
+    // first write finds none.  What filled it is not counted as output.
+    bool full_at_start = false;
+    bool reader_gone_at_start = false; // a pipe
+    // Records or datagrams: the program's end given a send buffer this
+    // small (SO_SNDBUF), which also bounds the largest message it takes (0:
+    // as a new socket's).
+    int send_buffer = 0;
+    int pipe_size = 0; // a pipe made this many bytes large (0: as a new one is)
+};
+
+// How the test reads standard output, and what it keeps of it.
+struct Reader {
+    // Streams it here instead of keeping it; returning false closes the
+    // reading end, as a reader that has had enough would.
+    std::function<bool(std::string_view)> consume;
+    // A pipe left unread until it holds at least this many bytes, as by a
+    // reader that comes to it late (0: read from the start).
+    std::size_t once_holding = 0;
+    // A pipe read only once the program has ended, as by a parent that
+    // collects the output afterwards: all of it must fit in the pipe.
+    // Result::pipe_size says how large the pipe was then.
+    bool after_exit = false;
+};
+
+// How the program is started.
+struct Start {
+    std::vector<std::string> args;    // its own arguments
+    std::vector<std::string> wrapper; // words that start it, before its own: a tracer, say
     // The whole command instead of the program and its launcher, for a
     // test that starts the program some other way.
     std::vector<std::string> command;
-    // The directory the program starts in, when not the test's own.
-    std::string directory;
-    std::vector<std::string> args; // the program's own arguments
+    std::string directory; // where it starts, when not the test's own
+    bool sigpipe_ignored = false;
+};
 
-    // Streams standard output here instead of keeping it; returning false
-    // closes the reading end, as a reader that has had enough would.
-    std::function<bool(std::string_view)> consume;
-    std::chrono::seconds timeout{60};
+// What is done to the program while it runs.
+struct Faults {
+    // Stopped with SIGSTOP and continued with SIGCONT, in turn, once every
+    // `stop_every` (zero: never), as a job controller would.
+    std::chrono::milliseconds stop_every{0};
+};
+
+struct Options {
+    Input input;
+    Output output;
+    Reader reader;
+    Start start;
+    Faults faults;
+    std::chrono::seconds timeout{60}; // then it is killed
 };
 
 struct Result {
-    std::string out;                  // all of standard output (not with consume)
+    std::string out;                  // all of standard output (not with Reader::consume)
     std::vector<std::string> records; // Sink::records or Sink::datagrams: one string per message
     std::string err;
     int status = 0; // as waitpid reports it
     bool timed_out = false;
-    long long input_offset = -1; // Options::input_in_file: the input file's offset at the end
-    int pipe_size = -1;          // Options::read_after_exit: the pipe's size at the end
+    long long input_offset = -1; // Input::Kind::file: the input file's offset at the end
+    int pipe_size = -1;          // Reader::after_exit: the pipe's size at the end
     bool ended_before_more_input = false;
 
     bool exited_with(int code) const;

@@ -61,6 +61,60 @@ int error_named(const std::string& name)
     return 0;
 }
 
+// The kinds of call a comma-separated list names.
+std::vector<std::string> calls_named(std::string list)
+{
+    std::vector<std::string> calls;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        calls.push_back(list.substr(0, comma));
+        list = comma == std::string::npos ? "" : list.substr(comma + 1);
+    }
+    return calls;
+}
+
+// The numbers of the calls of `kind` on `machine`, or nullptr for a kind
+// not known.
+const std::vector<unsigned>* numbers_of(const std::string& kind, const Machine& machine)
+{
+    return kind == "vmsplice"    ? &machine.vmsplice
+           : kind == "select"    ? &machine.select
+           : kind == "tcsetattr" ? &machine.ioctl
+                                 : nullptr;
+}
+
+// The filter's code for one machine: its calls of `calls` refused with
+// `refuse`, the rest let through; false for a kind not known.
+bool refusing_on(const Machine& machine, const std::vector<std::string>& calls,
+                 const sock_filter& refuse, std::vector<sock_filter>& body)
+{
+    const auto load = [&](std::size_t offset) {
+        body.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offset)));
+    };
+    for (const std::string& call : calls) {
+        const std::vector<unsigned>* numbers = numbers_of(call, machine);
+        if (numbers == nullptr) {
+            std::fprintf(stderr, "refuse_calls: no such kind of call: %s\n", call.c_str());
+            return false;
+        }
+        for (const unsigned number : *numbers) {
+            load(offsetof(seccomp_data, nr));
+            if (call != "tcsetattr") {
+                body.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1));
+                body.push_back(refuse);
+                continue;
+            }
+            // The request is the low half of the second argument.
+            body.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 4));
+            load(offsetof(seccomp_data, args[1]));
+            body.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, TCSETS, 0, 2));
+            body.push_back(BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, TCSETSF, 1, 0));
+            body.push_back(refuse);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,12 +125,7 @@ int main(int argc, char** argv)
                              "[ARG...]\n");
         return 2;
     }
-    std::vector<std::string> calls;
-    for (std::string list = argv[2]; !list.empty();) {
-        const std::size_t comma = list.find(',');
-        calls.push_back(list.substr(0, comma));
-        list = comma == std::string::npos ? "" : list.substr(comma + 1);
-    }
+    const std::vector<std::string> calls = calls_named(argv[2]);
 
     // For each machine: its calls refused, the rest let through; a machine
     // not named is let through untouched, as its numbers mean other calls.
@@ -86,33 +135,8 @@ int main(int argc, char** argv)
     std::vector<sock_filter> code;
     for (const Machine& machine : machines()) {
         std::vector<sock_filter> body;
-        const auto load = [&](std::size_t offset) {
-            body.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offset)));
-        };
-        for (const std::string& call : calls) {
-            const std::vector<unsigned>* numbers = call == "vmsplice"    ? &machine.vmsplice
-                                                   : call == "select"    ? &machine.select
-                                                   : call == "tcsetattr" ? &machine.ioctl
-                                                                         : nullptr;
-            if (numbers == nullptr) {
-                std::fprintf(stderr, "refuse_calls: no such kind of call: %s\n", call.c_str());
-                return 2;
-            }
-            for (const unsigned number : *numbers) {
-                load(offsetof(seccomp_data, nr));
-                if (call != "tcsetattr") {
-                    body.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1));
-                    body.push_back(refuse);
-                    continue;
-                }
-                // The request is the low half of the second argument.
-                body.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 4));
-                load(offsetof(seccomp_data, args[1]));
-                body.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, TCSETS, 0, 2));
-                body.push_back(BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, TCSETSF, 1, 0));
-                body.push_back(refuse);
-            }
-        }
+        if (!refusing_on(machine, calls, refuse, body))
+            return 2;
         body.push_back(allow);
         code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
         code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, machine.arch, 0,

@@ -117,12 +117,10 @@ bool carry_out(const std::string& line, pid_t program)
     return true;
 }
 
-// The child on the terminal, a shell in miniature.  It runs the program as
-// a job of its own in the foreground and waits for it.  Whenever the
-// program stops or ends, it takes the terminal back and reports how the
-// program left it; then it puts its own settings back, as an interactive
-// shell does, and reads commands until the job is in the foreground again.
-[[noreturn]] void stand_in(const std::vector<std::string>& command, const Start& start)
+// The terminal as the stand-in starts on it: its settings changed, and
+// some locked, as `start` says; returns them.  The job-control signals are
+// the stand-in's to ignore, as a shell's.
+termios prepare_terminal(const Start& start)
 {
     for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
         std::signal(sig, SIG_IGN);
@@ -139,42 +137,71 @@ bool carry_out(const std::string& line, pid_t program)
         if (ioctl(STDIN_FILENO, TIOCSLCKTRMIOS, &lock) != 0)
             _exit(126);
     }
+    return before;
+}
 
-    int out[2] = {-1, -1};
-    int go[2] = {-1, -1};
-    const bool piped = start.reader_gone || start.through_pipe;
-    if ((piped && pipe(out) != 0) || pipe(go) != 0)
-        _exit(126);
-    if (start.out_file != nullptr && !start.through_pipe) {
-        out[1] = start.out_read_only ? open(start.out_file, O_RDONLY)
-                                     : open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out[1] < 0)
+// Where the job's standard output goes, when not the terminal: the end the
+// program is handed, the one the stand-in reads, and a reader of its own
+// that copies a pipe into a file.
+struct JobOutput {
+    int program = -1; // -1: the terminal
+    int stand_in = -1;
+    pid_t reader = -1;
+};
+
+// A reader of its own, as `cat > file` at the end of a pipeline, of the
+// pipe whose ends are `from` and `into`, the program's.
+pid_t copy_into(int from, int into, const char* file)
+{
+    const pid_t reader = fork();
+    if (reader != 0)
+        return reader;
+    close(into); // or it would never see the pipe's end
+    const int to = open(file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char some[4096];
+    for (ssize_t n = 0; (n = read(from, some, sizeof some)) > 0;)
+        static_cast<void>(write(to, some, static_cast<std::size_t>(n)));
+    _exit(0);
+}
+
+JobOutput open_job_output(const Start& start)
+{
+    JobOutput output;
+    if (start.reader_gone || start.through_pipe) {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            _exit(126);
+        output.program = ends[1];
+        output.stand_in = ends[0];
+    } else if (start.out_file != nullptr) {
+        output.program = start.out_read_only
+                             ? open(start.out_file, O_RDONLY | O_CLOEXEC)
+                             : open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (output.program < 0)
             _exit(126);
     }
-    pid_t reader = -1;
     if (start.through_pipe) {
-        // A reader of its own, as `cat > file` at the end of a pipeline.
-        reader = fork();
-        if (reader == 0) {
-            close(out[1]);
-            close(go[0]);
-            close(go[1]);
-            const int file = open(start.out_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            char some[4096];
-            ssize_t n = 0;
-            while ((n = read(out[0], some, sizeof some)) > 0)
-                static_cast<void>(write(file, some, static_cast<std::size_t>(n)));
-            _exit(0);
-        }
-        close(out[0]);
-        out[0] = -1;
+        output.reader = copy_into(output.stand_in, output.program, start.out_file);
+        close(output.stand_in);
+        output.stand_in = -1;
     }
+    return output;
+}
+
+// Starts the program as a job of its own, in the foreground unless `start`
+// says otherwise, and says "@job PID" once it may write.
+pid_t start_job(const std::vector<std::string>& command, const Start& start, JobOutput& output)
+{
+    int go[2] = {-1, -1};
+    if (pipe2(go, O_CLOEXEC) != 0)
+        _exit(126);
     const pid_t program = fork();
     if (program == 0) {
+        // Else the job would wait on itself for the word to go.
         close(go[1]);
-        if (out[0] >= 0)
-            close(out[0]);
-        run_program(command, start, out[1], go[0]);
+        if (output.stand_in >= 0)
+            close(output.stand_in);
+        run_program(command, start, output.program, go[0]);
     }
     close(go[0]);
     running_job = program;
@@ -186,76 +213,119 @@ bool carry_out(const std::string& line, pid_t program)
     }
     say("@job %d\n", program); // the program may write once this is on the screen
     close(go[1]);
-    if (out[1] >= 0)
-        close(out[1]);
+    if (output.program >= 0)
+        close(output.program);
     if (start.reader_gone) {
         // A reader that takes the prompt, as `head -c 6` would, and goes.
         char some[64];
-        static_cast<void>(read(out[0], some, sizeof some));
-        close(out[0]);
+        static_cast<void>(read(output.stand_in, some, sizeof some));
+        close(output.stand_in);
         say("@reader-gone\n");
     }
+    return program;
+}
 
-    termios editing = before;
-    if (start.editing != nullptr)
-        start.editing(editing);
-    // What the program must leave on the terminal: the settings at start
-    // while it is in the foreground, the stand-in's own while it is not.
-    const termios* expected = &before;
-    bool in_foreground = !start.background;
-    std::string typed_so_far;
-    for (;;) {
-        int status = 0;
-        const pid_t changed = waitpid(program, &status, WUNTRACED | (in_foreground ? 0 : WNOHANG));
-        if (changed == program) {
-            if (!WIFSTOPPED(status))
-                running_job = 0;
-            tcsetpgrp(STDIN_FILENO, getpgrp());
-            in_foreground = false;
-            termios now{};
-            tcgetattr(STDIN_FILENO, &now);
-            const int kept = same_flags_and_characters(*expected, now) ? 1 : 0;
-            if (!WIFSTOPPED(status)) {
-                if (reader > 0)
-                    waitpid(reader, nullptr, 0);
-                say("@report status=%d kept=%d leftover=%d\n", status, kept, unread_input());
-                _exit(0);
-            }
-            say("@report status=%d kept=%d leftover=%d\n", status, kept, -1);
-            if (start.editing != nullptr) {
-                tcsetattr(STDIN_FILENO, TCSANOW, &editing);
-                expected = &editing;
-            } else if (!start.leaves_stopped_settings) {
-                tcsetattr(STDIN_FILENO, TCSANOW, &before);
-            }
-        }
-        if (in_foreground)
-            continue;
-
-        // Stopped or in the background: commands, and a look at the job now
-        // and then, as a shell does when it shows its next prompt.
-        pollfd typed{STDIN_FILENO, POLLIN, 0};
-        if (poll(&typed, 1, 20) <= 0)
-            continue;
-        // A line at a time, even where the terminal was left out of line mode.
-        char some[64];
-        const ssize_t n = read(STDIN_FILENO, some, sizeof some);
-        if (n <= 0)
-            _exit(1);
-        typed_so_far.append(some, static_cast<std::size_t>(n));
-        const std::size_t end = typed_so_far.find_first_of("\r\n");
-        if (end == std::string::npos)
-            continue;
-        const std::string command_line = typed_so_far.substr(0, end);
-        typed_so_far.clear();
-        in_foreground = command_line == "fg";
-        if (in_foreground && start.editing != nullptr) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &before);
-            expected = &before;
-        }
-        if (!carry_out(command_line, program))
-            say("@unknown command\n");
+// The stand-in's life once the job runs: it waits for the job, and
+// whenever the job stops or ends, it takes the terminal back and reports
+// how the job left it; then it puts its own settings back, as an
+// interactive shell does, and reads commands until the job is in the
+// foreground again.
+class Shell {
+public:
+    Shell(const Start& start, pid_t program, pid_t reader, const termios& before)
+        : start_(start), program_(program), reader_(reader), before_(before), editing_(before),
+          in_foreground_(!start.background)
+    {
+        if (start.editing != nullptr)
+            start.editing(editing_);
     }
+    [[noreturn]] void run()
+    {
+        for (;;) {
+            wait_for_the_job();
+            if (!in_foreground_)
+                read_a_command();
+        }
+    }
+
+private:
+    void wait_for_the_job();
+    void read_a_command();
+
+    const Start& start_;
+    pid_t program_;
+    pid_t reader_;
+    termios before_;
+    termios editing_;
+    // What the job must leave on the terminal: the settings at start while
+    // it is in the foreground, the stand-in's own while it is not.
+    const termios* expected_ = &before_;
+    bool in_foreground_;
+    std::string typed_so_far_;
+};
+
+void Shell::wait_for_the_job()
+{
+    int status = 0;
+    if (waitpid(program_, &status, WUNTRACED | (in_foreground_ ? 0 : WNOHANG)) != program_)
+        return;
+    if (!WIFSTOPPED(status))
+        running_job = 0;
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    in_foreground_ = false;
+    termios now{};
+    tcgetattr(STDIN_FILENO, &now);
+    const int kept = same_flags_and_characters(*expected_, now) ? 1 : 0;
+    if (!WIFSTOPPED(status)) {
+        if (reader_ > 0)
+            waitpid(reader_, nullptr, 0);
+        say("@report status=%d kept=%d leftover=%d\n", status, kept, unread_input());
+        _exit(0);
+    }
+    say("@report status=%d kept=%d leftover=%d\n", status, kept, -1);
+    if (start_.editing != nullptr) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &editing_);
+        expected_ = &editing_;
+    } else if (!start_.leaves_stopped_settings) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &before_);
+    }
+}
+
+// Stopped or in the background: commands, and a look at the job now and
+// then, as a shell does when it shows its next prompt.  A line at a time,
+// even where the terminal was left out of line mode.
+void Shell::read_a_command()
+{
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    if (poll(&typed, 1, 20) <= 0)
+        return;
+    char some[64];
+    const ssize_t n = read(STDIN_FILENO, some, sizeof some);
+    if (n <= 0)
+        _exit(1);
+    typed_so_far_.append(some, static_cast<std::size_t>(n));
+    const std::size_t end = typed_so_far_.find_first_of("\r\n");
+    if (end == std::string::npos)
+        return;
+    const std::string line = typed_so_far_.substr(0, end);
+    typed_so_far_.clear();
+    in_foreground_ = line == "fg";
+    if (in_foreground_ && start_.editing != nullptr) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &before_);
+        expected_ = &before_;
+    }
+    if (!carry_out(line, program_))
+        say("@unknown command\n");
+}
+
+// The child on the terminal, a shell in miniature: it runs the program as
+// a job of its own and does what a shell does for it.
+[[noreturn]] void stand_in(const std::vector<std::string>& command, const Start& start)
+{
+    const termios before = prepare_terminal(start);
+    JobOutput output = open_job_output(start);
+    const pid_t program = start_job(command, start, output);
+    Shell(start, program, output.reader, before).run();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // job_control_test.cpp).
 
 #include "expect.h"
+#include "needs.h"
 #include "terminal.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace at_the_pause {
 
 using namespace std::chrono_literals;
 using namespace expect;
+using needs::Need;
 
 // How long a test waits for what must come: many times what it takes, as a
 // machine running many tests on few processors may be slow to get there.
@@ -27,17 +29,6 @@ inline const std::string pause_prompt = "Press any key to continue . . . ";
 
 // The most bytes one key is, as the manual page says: past them a key ends.
 constexpr int key_most_bytes = 32;
-
-// The pause at a terminal is the program's own on POSIX only.
-template <class Base>
-class AtATerminal : public Base {
-protected:
-    void SetUp() override
-    {
-        if (windows_target)
-            GTEST_SKIP() << "not on Windows: the pause there is the command processor's";
-    }
-};
 
 // What the screen shows after the last pause prompt, up to the stand-in's
 // report of how the program ended: what the pause echoed and wrote last.

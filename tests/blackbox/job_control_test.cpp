@@ -32,8 +32,6 @@ using expect::operator<<;
 // Job control at the pause, with the stand-in shell doing what a person
 // types: Ctrl-Z, then fg, bg or kill.
 
-class JobControl : public AtATerminal<::testing::Test> {};
-
 // Ctrl-Z at the pause: the program stops by SIGTSTP, with the terminal's
 // settings as it found them.
 ::testing::AssertionResult stopped_by_ctrl_z(term::Session& session)
@@ -82,8 +80,9 @@ class JobControl : public AtATerminal<::testing::Test> {};
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
+TEST(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
 {
+    NEEDS(Need::posix);
     term::Session session;
     ASSERT_TRUE(stopped_at_the_pause(session));
     for (int round = 1; round <= 2; ++round) {
@@ -96,8 +95,9 @@ TEST_F(JobControl, StoppedAndBroughtBackTheWaitGoesOn)
     EXPECT_TRUE(ended(session, 0));
 }
 
-TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
+TEST(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
 {
+    NEEDS(Need::posix);
     term::Session session;
     ASSERT_TRUE(stopped_at_the_pause(session));
     session.command("kill 15");
@@ -107,8 +107,9 @@ TEST_F(JobControl, SigtermWhileStoppedEndsItWithTheTerminalAsFound)
     EXPECT_TRUE(report.settings_kept) << "the terminal's settings were changed";
 }
 
-TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
+TEST(JobControl, InTheBackgroundItStopsUntilBroughtBack)
 {
+    NEEDS(Need::posix);
     for (const char* then : {"kill 15", "fg"}) {
         SCOPED_TRACE(std::string("bg, then ") + then);
         term::Session session;
@@ -141,8 +142,9 @@ TEST_F(JobControl, InTheBackgroundItStopsUntilBroughtBack)
     }
 }
 
-TEST_F(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
+TEST(JobControl, ContinuedInTheBackgroundItGivesTheTerminalBack)
 {
+    NEEDS(Need::posix);
     // SIGSTOP cannot be caught, so the job stops with the terminal taken.
     // Continued in the background, it must put the terminal back without
     // being stopped for trying, and then stop, as it would for using the
@@ -219,8 +221,9 @@ void line_editing(termios& t)
 // can come after it saw itself in the foreground and before the write.)
 // Bounded in rounds and in time; a failure names the seed that runs the
 // same schedule again.
-TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
+TEST(JobControl, StopsAroundThePromptAreAllSeen)
 {
+    NEEDS(Need::posix);
     const unsigned seed = seeded::seed();
     std::mt19937 random(seed);
     SCOPED_TRACE(seeded::again(seed));
@@ -264,13 +267,9 @@ TEST_F(JobControl, StopsAroundThePromptAreAllSeen)
 // settings of its own meanwhile, as bash does.  Of a run of the same call
 // (the handlers of the held signals, one by one) the first and last are
 // enough.
-TEST_F(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
+TEST(JobControl, StopsAtEveryCallAroundThePromptAreAllSeen)
 {
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to stop the program at its calls";
-    if (emulated)
-        GTEST_SKIP()
-            << "emulated: the calls strace sees are the emulator's own, many times as many";
+    NEEDS(Need::posix, Need::strace, Need::native);
     std::vector<proc::TracedCall> moments;
     {
         const temporary::Directory scratch;
@@ -337,10 +336,11 @@ struct Stop {
     const char* what;
 };
 
-class StopsAtThePause : public AtATerminal<::testing::TestWithParam<Stop>> {};
+class StopsAtThePause : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(StopsAtThePause, TheWaitGoesOnAfterFg)
 {
+    NEEDS(Need::posix);
     const Stop& c = GetParam();
     const int sig = c.sent != 0 ? c.sent : SIGTSTP;
     term::Start start;
@@ -376,8 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
 // that the read does not stop it, finds the read refused (EIO): that is no
 // end of the input, and is said, once the pause, brought to the
 // foreground, is over.
-TEST_F(JobControl, AReadRefusedInTheBackgroundIsSaid)
+TEST(JobControl, AReadRefusedInTheBackgroundIsSaid)
 {
+    NEEDS(Need::posix);
     term::Start start;
     start.background = true;
     start.ignored = SIGTTIN;
@@ -407,10 +408,11 @@ struct Unheard {
     const char* what;
 };
 
-class ContinueNotHeard : public AtATerminal<::testing::TestWithParam<Unheard>> {};
+class ContinueNotHeard : public ::testing::TestWithParam<Unheard> {};
 
 TEST_P(ContinueNotHeard, TheWaitGoesOnAfterFg)
 {
+    NEEDS(Need::posix);
     const Unheard& c = GetParam();
     term::Start start;
     start.ignored = c.ignored;

@@ -2,6 +2,7 @@
 // without drawing or pausing, and anything else is refused with one line.
 
 #include "expect.h"
+#include "needs.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace expect;
+using needs::Need;
 using expect::operator<<;
 
 // What the help says differs from one system to another: how it is asked
@@ -143,8 +145,7 @@ TEST(Options, AHeightAsAnArgumentIsRefusedWithinEightyColumns)
 
 TEST(Options, HelpThatCannotBeWrittenIsAWriteError)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: /dev/full is a POSIX device";
+    NEEDS(Need::posix);
     proc::Options options;
     options.start.args = {"--help"};
     options.output.sink = proc::Sink::dev_full;

@@ -2,6 +2,7 @@
 // of the drawing when it cannot.
 
 #include "expect.h"
+#include "needs.h"
 #include "process.h"
 #include "temporary.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace expect;
+using needs::Need;
 using expect::operator<<;
 
 // The lines of a trace that hand standard output bytes, or fail to.
@@ -67,18 +69,13 @@ bool keeps_messages_apart(proc::Sink sink)
 }
 
 // Hands the program `output`, a pipe that refuses its pages where
-// `pages_refused` says so; returns why that cannot be done here, or "".
-std::string hand_over(const proc::Output& output, bool pages_refused, proc::Options& options)
+// `pages_refused` says so.  A Windows program's rows go one way only, into
+// a pipe.
+void hand_over(const proc::Output& output, bool pages_refused, proc::Options& options)
 {
-    if (windows_target && (output.sink != proc::Sink::pipe || pages_refused))
-        return "Windows: the rows go one way only";
     options.output = output;
-    if (pages_refused) {
+    if (pages_refused)
         options.start.wrapper = proc::refusing_splice();
-        if (options.start.wrapper.empty())
-            return "no pipe takes pages here, so none can refuse them";
-    }
-    return "";
 }
 
 struct Stream {
@@ -98,8 +95,11 @@ TEST_P(StreamedDrawings, ArriveWholeAndInOrder)
 {
     const Stream& c = GetParam();
     proc::Options options;
-    if (const std::string cannot = hand_over(c.output, c.pages_refused, options); !cannot.empty())
-        GTEST_SKIP() << cannot;
+    if (c.output.sink != proc::Sink::pipe)
+        NEEDS(Need::posix);
+    if (c.pages_refused)
+        NEEDS(Need::pages);
+    hand_over(c.output, c.pages_refused, options);
 
     StreamCheck check(c.height, c.stop_after);
     options.input.text = c.input;
@@ -189,8 +189,11 @@ TEST_P(StoppedWhileDrawing, LosesNothing)
 {
     const Stopped& c = GetParam();
     proc::Options options;
-    if (const std::string cannot = hand_over(c.output, c.pages_refused, options); !cannot.empty())
-        GTEST_SKIP() << cannot;
+    if (c.output.sink != proc::Sink::pipe)
+        NEEDS(Need::posix);
+    if (c.pages_refused)
+        NEEDS(Need::pages);
+    hand_over(c.output, c.pages_refused, options);
     StreamCheck check(c.height, everything);
     options.input.text = std::to_string(c.height) + "\n";
     options.reader.consume = std::ref(check);
@@ -221,13 +224,12 @@ class NonBlockingPipe : public ::testing::TestWithParam<Started> {};
 
 TEST_P(NonBlockingPipe, TakesTheWholeDrawing)
 {
+    NEEDS(Need::posix);
     const Started& c = GetParam();
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
+    if (c.no_descriptors)
+        NEEDS(Need::no_descriptors);
     const std::vector<std::string> wrapper =
         c.no_descriptors ? proc::with_no_descriptors() : std::vector<std::string>{};
-    if (c.no_descriptors && wrapper.empty())
-        GTEST_SKIP() << "the program cannot start with no descriptors here";
     // Below a height of 2048 every row is written; above it the longer
     // rows go by their pages.
     for (const int height : {1000, 3000}) {
@@ -262,8 +264,7 @@ class FullAtStart : public ::testing::TestWithParam<Full> {};
 
 TEST_P(FullAtStart, WaitsForRoomAndDrawsItAll)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
+    NEEDS(Need::posix);
     const Full& c = GetParam();
     StreamCheck check(c.height, everything);
     proc::Options options;
@@ -323,10 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Output, ReaderGoneAtStart,
 // would need 16 more.
 TEST(Output, DrawsWithASmallStack)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: the stack limit is a POSIX shell's";
-    if (emulated)
-        GTEST_SKIP() << "emulated: the limit would be the emulator's own stack, not the program's";
+    NEEDS(Need::posix, Need::native);
     proc::Options options;
     options.input.text = "3000\n";
     options.start.wrapper = {
@@ -394,8 +392,7 @@ private:
 // 2048 pages of 4 KiB at the least, more than 8 MiB.
 TEST(Output, APipeMadeLargerKeepsItsSize)
 {
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: a pipe's size is set there when it is made";
+    NEEDS(Need::posix);
     constexpr int height = 2048;
     constexpr int large = 16 << 20; // a power of two, as the kernel rounds it
     const PipeMaxSize raised(large);
@@ -432,11 +429,8 @@ class SpliceRefused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SpliceRefused, RowsAreWrittenInstead)
 {
+    NEEDS(Need::pages, Need::strace);
     const Refusal& c = GetParam();
-    if (windows_target || proc::refusing_splice().empty())
-        GTEST_SKIP() << "no pipe takes pages here";
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
     StreamCheck check(c.height, everything);
     proc::Options options;
     options.input.text = std::to_string(c.height) + "\n";
@@ -466,12 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Output, SpliceRefused,
 // the next, the rest of that row, is refused (ENOMEM).
 TEST(Output, SpliceRefusedPartwayGoesOnFromWhereItStopped)
 {
-    if (windows_target || proc::refusing_splice().empty())
-        GTEST_SKIP() << "no pipe takes pages here";
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to make the pipe refuse pages partway";
-    if (emulated)
-        GTEST_SKIP() << "emulated: the emulator makes calls of fcntl of its own";
+    NEEDS(Need::pages, Need::strace, Need::native);
     constexpr int height = 5000;
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
@@ -512,11 +501,8 @@ TEST(Output, SpliceRefusedPartwayGoesOnFromWhereItStopped)
 // row's end or before it.  Seen in the program's system calls.
 TEST(Output, SplicedRowsLeaveOneAtATime)
 {
-    if (windows_target || proc::refusing_splice().empty())
-        GTEST_SKIP() << "no pipe takes pages here";
+    NEEDS(Need::pages, Need::strace);
     constexpr int height = 3000;
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to see the calls";
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
     proc::Options options;
@@ -666,15 +652,10 @@ class CallsThatTakeNothing : public ::testing::TestWithParam<Nothing> {};
 
 TEST_P(CallsThatTakeNothing, AreAnInputOutputError)
 {
+    NEEDS(Need::posix, Need::native, Need::strace);
     const Nothing& c = GetParam();
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: strace traces POSIX programs";
-    if (emulated)
-        GTEST_SKIP() << "emulated: the calls strace sees are the emulator's own";
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to make a call take nothing";
-    if (std::string_view(c.inject).rfind("vmsplice", 0) == 0 && proc::refusing_splice().empty())
-        GTEST_SKIP() << "no pipe takes pages here";
+    if (std::string_view(c.inject).rfind("vmsplice", 0) == 0)
+        NEEDS(Need::pages);
     proc::Options options;
     options.input.text = std::to_string(c.height) + "\n";
     options.start.wrapper = proc::traced("/dev/null", "write,vmsplice", c.inject);
@@ -703,11 +684,8 @@ class FailedWrites : public ::testing::TestWithParam<Once> {};
 
 TEST_P(FailedWrites, AreNotTriedAgain)
 {
+    NEEDS(Need::posix, Need::strace);
     const Once& c = GetParam();
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: strace traces POSIX programs";
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to see the calls";
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
     proc::Options options;

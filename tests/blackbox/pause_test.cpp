@@ -46,10 +46,11 @@ struct Press {
     const char* what;
 };
 
-class PauseKeys : public AtATerminal<::testing::TestWithParam<Press>> {};
+class PauseKeys : public ::testing::TestWithParam<Press> {};
 
 TEST_P(PauseKeys, OneKeyEndsTheWait)
 {
+    NEEDS(Need::posix);
     const Press& c = GetParam();
     term::Session session;
     ASSERT_TRUE(waiting_at_the_pause(session, "3 and the rest\n"));
@@ -118,15 +119,12 @@ int nth_call_at(At at, const std::vector<proc::TracedCall>& calls)
     return 0;
 }
 
-class PauseCallFails : public AtATerminal<::testing::TestWithParam<CallFails>> {};
+class PauseCallFails : public ::testing::TestWithParam<CallFails> {};
 
 TEST_P(PauseCallFails, IsSaidUnlessTheTerminalHasGone)
 {
+    NEEDS(Need::posix, Need::strace, Need::native);
     const CallFails& c = GetParam();
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to make the pause's calls fail";
-    if (emulated)
-        GTEST_SKIP() << "emulated: the calls strace sees are the emulator's own";
     const std::string name = c.at == At::key_read ? "read" : "ioctl";
     const bool taken = c.at == At::key_read || c.at == At::give_back;
     const temporary::Directory scratch;
@@ -207,10 +205,11 @@ struct Settings {
     const char* what;
 };
 
-class PauseSettings : public AtATerminal<::testing::TestWithParam<Settings>> {};
+class PauseSettings : public ::testing::TestWithParam<Settings> {};
 
 TEST_P(PauseSettings, AreGivenBackAsFound)
 {
+    NEEDS(Need::posix);
     const Settings& c = GetParam();
     term::Start start;
     start.settings = c.change;
@@ -237,13 +236,15 @@ struct Ending {
     const char* what;
 };
 
-class PauseSignals : public AtATerminal<::testing::TestWithParam<Ending>> {};
+class PauseSignals : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(PauseSignals, EndTheProgramByThatSignal)
 {
+    NEEDS(Need::posix);
     const Ending& c = GetParam();
-    if (emulated && (c.sig == SIGQUIT || c.sig == SIGSEGV))
-        GTEST_SKIP() << "emulated: the emulator says on the terminal that the program dumped core";
+    // An emulator says on the terminal that the program dumped core.
+    if (c.sig == SIGQUIT || c.sig == SIGSEGV)
+        NEEDS(Need::native);
     term::Start start;
     // AddressSanitizer, where the program is built with it, keeps a handler
     // of its own for SIGSEGV, which is the action the pause gives back.
@@ -275,10 +276,11 @@ struct Ignored {
     const char* what;
 };
 
-class PauseIgnoredSignals : public AtATerminal<::testing::TestWithParam<Ignored>> {};
+class PauseIgnoredSignals : public ::testing::TestWithParam<Ignored> {};
 
 TEST_P(PauseIgnoredSignals, StayIgnored)
 {
+    NEEDS(Need::posix);
     const Ignored& c = GetParam();
     term::Start start;
     start.ignored = c.sig;
@@ -297,13 +299,12 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseIgnoredSignals,
                                            Ignored{SIGTSTP, "\x1a", "Ctrl-Z ignored at start"}),
                          case_name<Ignored>);
 
-class TerminalInput : public AtATerminal<::testing::Test> {};
-
 // A terminal handed over non-blocking: the height typed late is waited
 // for, and read, and then the pause waits for its key, which the height's
 // line is not.
-TEST_F(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
+TEST(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
 {
+    NEEDS(Need::posix);
     term::Start start;
     start.nonblocking_input = true;
     term::Session session(start);
@@ -320,15 +321,14 @@ TEST_F(TerminalInput, NonBlockingWaitsForTheHeightThenTheKey)
 // from standard input, and a key of several bytes is still taken whole:
 // nothing of it is left for the shell; a lone Escape is still told by the
 // time after it, not waited on for more.
-class KeysFromStandardInput : public AtATerminal<::testing::TestWithParam<Press>> {};
+class KeysFromStandardInput : public ::testing::TestWithParam<Press> {};
 
 TEST_P(KeysFromStandardInput, EndTheWaitAsEver)
 {
+    NEEDS(Need::posix, Need::no_descriptors);
     const Press& c = GetParam();
     term::Start start;
     start.wrapper = proc::with_no_descriptors();
-    if (start.wrapper.empty())
-        GTEST_SKIP() << "the program cannot start with no descriptors here";
     term::Session session(start);
     ASSERT_TRUE(waiting_at_the_pause(session));
     session.type(c.bytes);
@@ -344,10 +344,9 @@ INSTANTIATE_TEST_SUITE_P(Pause, KeysFromStandardInput,
 // terminal opened again for the keys lies past what select watches:
 // standard input serves instead, and the pause sleeps in its wait (it
 // never spins) until a key ends it.
-TEST_F(TerminalInput, WithThousandsOfDescriptorsOpenThePauseSleepsUntilAKey)
+TEST(TerminalInput, WithThousandsOfDescriptorsOpenThePauseSleepsUntilAKey)
 {
-    if (!proc::on_path("bash"))
-        GTEST_SKIP() << "bash is needed to hand the program that many descriptors";
+    NEEDS(Need::posix, Need::bash);
     term::Start start;
     start.wrapper = {"bash", "-c",
                      "ulimit -n 4096 && for ((fd = 3; fd < 2100; ++fd)); do "
@@ -374,10 +373,11 @@ struct Stream {
     const char* what;
 };
 
-class KeyWithoutAnEnd : public AtATerminal<::testing::TestWithParam<Stream>> {};
+class KeyWithoutAnEnd : public ::testing::TestWithParam<Stream> {};
 
 TEST_P(KeyWithoutAnEnd, IsCutShort)
 {
+    NEEDS(Need::posix);
     const Stream& c = GetParam();
     for (int attempt = 1; attempt <= 5; ++attempt) {
         term::Session session;
@@ -430,8 +430,9 @@ INSTANTIATE_TEST_SUITE_P(Pause, KeyWithoutAnEnd,
 // the rest is left for whoever reads next.  A try where the machine held
 // the program up past the key's time, which then ends it sooner and leaves
 // more, says nothing.
-TEST_F(TerminalInput, ABurstIsTakenUpToTheMostBytesOfAKey)
+TEST(TerminalInput, ABurstIsTakenUpToTheMostBytesOfAKey)
 {
+    NEEDS(Need::posix);
     const std::string burst = "\x1b[" + std::string(100, '1');
     const int beyond = static_cast<int>(burst.size()) - key_most_bytes;
     for (int attempt = 1; attempt <= 5; ++attempt) {
@@ -459,16 +460,12 @@ struct Elsewhere {
     const char* what;
 };
 
-class DevTtyElsewhere : public AtATerminal<::testing::TestWithParam<Elsewhere>> {};
+class DevTtyElsewhere : public ::testing::TestWithParam<Elsewhere> {};
 
 TEST_P(DevTtyElsewhere, TheKeyIsStandardInputs)
 {
+    NEEDS(Need::posix, Need::mount_namespace);
     const Elsewhere& c = GetParam();
-    if (geteuid() != 0 || !proc::on_path("unshare") || !proc::on_path("mount"))
-        GTEST_SKIP() << "root, unshare and mount are needed to put something else at /dev/tty";
-    // Not in a chroot, say, where / is no mount point to make private.
-    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no mount namespace of its own can be made here";
     const temporary::Directory scratch;
     std::string there = scratch / "not-a-terminal";
     std::ofstream(there) << "x";
@@ -508,15 +505,14 @@ struct Refused {
     const char* what;
 };
 
-class PauseRefused : public AtATerminal<::testing::TestWithParam<Refused>> {};
+class PauseRefused : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(PauseRefused, IsSaid)
 {
+    NEEDS(Need::posix, Need::refusing_calls);
     const Refused& c = GetParam();
     term::Start start;
     start.wrapper = proc::refusing(c.error, c.calls);
-    if (start.wrapper.empty())
-        GTEST_SKIP() << "no filter can refuse calls here";
     term::Session session(start);
     session.type("3\n");
     term::Report report;
@@ -544,8 +540,9 @@ INSTANTIATE_TEST_SUITE_P(
 // leaves nothing of it for the shell.  Where the test itself was held up
 // so long that the rest came late, that try says nothing, and another is
 // made.
-TEST_F(TerminalInput, AKeyWhoseBytesComeApartIsTakenWhole)
+TEST(TerminalInput, AKeyWhoseBytesComeApartIsTakenWhole)
 {
+    NEEDS(Need::posix);
     constexpr auto apart = 10ms;    // a slow line's spread
     constexpr auto too_late = 30ms; // the pause waits 50 ms for the rest
     for (int attempt = 1; attempt <= 5; ++attempt) {
@@ -583,15 +580,12 @@ struct Taken {
     const char* what;
 };
 
-class TakenByAnotherReader : public AtATerminal<::testing::TestWithParam<Taken>> {};
+class TakenByAnotherReader : public ::testing::TestWithParam<Taken> {};
 
 TEST_P(TakenByAnotherReader, LeavesThePauseHeard)
 {
+    NEEDS(Need::posix, Need::strace, Need::native);
     const Taken& c = GetParam();
-    if (!proc::on_path("strace"))
-        GTEST_SKIP() << "strace is needed to hold up the read of the key";
-    if (emulated)
-        GTEST_SKIP() << "emulated: the calls strace sees are the emulator's own";
     const temporary::Directory scratch;
     const std::string trace = scratch / "calls.txt";
     const std::string first_read = std::string(", \"") + std::string(c.taken, 1) + "\", 1)";
@@ -655,13 +649,12 @@ struct Locked {
     const char* what;
 };
 
-class LockedSettings : public AtATerminal<::testing::TestWithParam<Locked>> {};
+class LockedSettings : public ::testing::TestWithParam<Locked> {};
 
 TEST_P(LockedSettings, StayAndTheRestIsGivenBack)
 {
+    NEEDS(Need::posix, Need::root);
     const Locked& c = GetParam();
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root may lock a terminal's settings";
     term::Start start;
     start.locked_modes = c.modes;
     start.ignored = c.ignored;
@@ -683,15 +676,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Locked{ECHO, 0, SIGCONT, "echo, SIGCONT blocked at start"}),
     case_name<Locked>);
 
-class TerminalSettings : public AtATerminal<::testing::Test> {};
-
 // A terminal that hangs up during the wait, with SIGHUP ignored (as under
 // nohup), leaves nobody to tell: the pause's line end is lost with it, and
 // that is no failure.  The program is the session's leader on a terminal
 // of its own here, so that nothing else there has to outlive the hang-up
 // to see how it ended.
-TEST_F(TerminalSettings, HangUpAtThePauseIsNoFailure)
+TEST(TerminalSettings, HangUpAtThePauseIsNoFailure)
 {
+    NEEDS(Need::posix);
     int err[2] = {-1, -1};
     ASSERT_EQ(pipe2(err, O_CLOEXEC), 0) << std::strerror(errno);
     const std::vector<std::string> command = proc::program_command();
@@ -757,8 +749,6 @@ TEST_F(TerminalSettings, HangUpAtThePauseIsNoFailure)
 // With the drawing gone elsewhere than the terminal there is nothing on the
 // screen to read: the program ends after the drawing, writes nothing after
 // the rows, and leaves the terminal and what is typed at it alone.
-class OutputElsewhere : public AtATerminal<::testing::Test> {};
-
 // Gives the program a height of 3 and sees it end by itself, with status 0,
 // the terminal's settings as found and no pause prompt on the screen.
 ::testing::AssertionResult ends_without_pausing(term::Session& session, term::Report& report)
@@ -775,8 +765,9 @@ class OutputElsewhere : public AtATerminal<::testing::Test> {};
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(OutputElsewhere, NoPause)
+TEST(OutputElsewhere, NoPause)
 {
+    NEEDS(Need::posix);
     for (const bool through_pipe : {false, true}) {
         SCOPED_TRACE(through_pipe ? "standard output a pipe" : "standard output a file");
         const temporary::Directory scratch;
@@ -797,8 +788,9 @@ TEST_F(OutputElsewhere, NoPause)
 // The rows to a pipe whose reader has gone: with SIGPIPE at its default the
 // write ends the program, and with SIGPIPE ignored it is a write error like
 // any other; either way there is no pause, and the terminal is as found.
-TEST_F(OutputElsewhere, ReaderGone)
+TEST(OutputElsewhere, ReaderGone)
 {
+    NEEDS(Need::posix);
     for (const int ignored : {0, SIGPIPE}) {
         SCOPED_TRACE(ignored != 0 ? "SIGPIPE ignored" : "SIGPIPE at its default");
         term::Start start;
@@ -826,8 +818,9 @@ TEST_F(OutputElsewhere, ReaderGone)
 
 // With the drawing on another terminal, whoever sees it there is not the
 // one who would be asked for a key: no pause, on either terminal.
-TEST_F(OutputElsewhere, NoPauseOnAnotherTerminal)
+TEST(OutputElsewhere, NoPauseOnAnotherTerminal)
 {
+    NEEDS(Need::posix);
     int other = -1;
     int other_side = -1;
     ASSERT_EQ(openpty(&other, &other_side, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
@@ -849,8 +842,9 @@ TEST_F(OutputElsewhere, NoPauseOnAnotherTerminal)
 
 // The drawing on the very terminal it reads, by another name, as in
 // `triangle > /dev/tty`: whoever sees it is at the keys, and it pauses.
-TEST_F(OutputElsewhere, ExceptOnTheSameTerminalByAnotherName)
+TEST(OutputElsewhere, ExceptOnTheSameTerminalByAnotherName)
 {
+    NEEDS(Need::posix);
     term::Start start;
     start.out_file = "/dev/tty";
     term::Session session(start);
@@ -864,8 +858,9 @@ TEST_F(OutputElsewhere, ExceptOnTheSameTerminalByAnotherName)
 // pause's words can be written, so nobody is asked for a height or a key.
 // The program says why at once, with status 1, and leaves the terminal as
 // found.
-TEST_F(OutputElsewhere, NoWaitWhereTheWordsCannotBeWritten)
+TEST(OutputElsewhere, NoWaitWhereTheWordsCannotBeWritten)
 {
+    NEEDS(Need::posix);
     term::Start start;
     start.out_file = "/dev/tty";
     start.out_read_only = true;
@@ -890,19 +885,17 @@ struct WriteOnly {
     const char* what;
 };
 
-class InputForWritingAlone : public AtATerminal<::testing::TestWithParam<WriteOnly>> {};
+class InputForWritingAlone : public ::testing::TestWithParam<WriteOnly> {};
 
 TEST_P(InputForWritingAlone, IsSaidAndWaitsOnlyWhereAKeyCanBeRead)
 {
+    NEEDS(Need::posix);
     const WriteOnly& c = GetParam();
     term::Start start;
     if (c.dev_tty) {
         start.wrapper = {"sh", "-c", "exec \"$@\" 0>/dev/tty", "sh"};
     } else {
-        if (geteuid() != 0 || !proc::on_path("unshare") || !proc::on_path("mount"))
-            GTEST_SKIP() << "root, unshare and mount are needed to take /dev/tty away";
-        if (std::system("unshare -m true >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "no mount namespace of its own can be made here";
+        NEEDS(Need::mount_namespace);
         start.wrapper = {"unshare",
                          "-m",
                          "sh",
@@ -937,8 +930,9 @@ INSTANTIATE_TEST_SUITE_P(Pause, InputForWritingAlone,
 // In a session of its own (setsid) the terminal is not the program's
 // controlling terminal: no key there can interrupt it, so it must not wait
 // for one, nor take the terminal from the shell that still reads it.
-TEST_F(OutputElsewhere, NoPauseWithoutAControllingTerminal)
+TEST(OutputElsewhere, NoPauseWithoutAControllingTerminal)
 {
+    NEEDS(Need::posix);
     term::Start start;
     start.own_session = true;
     term::Session session(start);

@@ -29,19 +29,6 @@ using namespace expect;
 using namespace at_the_pause;
 using expect::operator<<;
 
-// The pause on Windows is the command processor's.
-template <class Base>
-class OnWindows : public Base {
-protected:
-    void SetUp() override
-    {
-        if (!windows_target)
-            GTEST_SKIP() << "Windows only: elsewhere the pause is the program's own";
-    }
-};
-
-class CommandProcessorOfItsOwn : public OnWindows<::testing::Test> {};
-
 // The screen as a person sees it: without the escape sequences that hide
 // the cursor or erase a line's end, and with line ends as plain "\n".  The
 // console of wine draws a run of blanks by moving the cursor forward over
@@ -86,10 +73,11 @@ struct Console {
     const char* what;
 };
 
-class CommandProcessorPause : public OnWindows<::testing::TestWithParam<Console>> {};
+class CommandProcessorPause : public ::testing::TestWithParam<Console> {};
 
 TEST_P(CommandProcessorPause, AtAConsole)
 {
+    NEEDS(Need::windows);
     const Console& c = GetParam();
     // wine starts slowly; nothing here measures it.
     constexpr auto wine_limit = 60s;
@@ -190,10 +178,11 @@ struct Comspec {
     const char* what;
 };
 
-class CommandProcessor : public OnWindows<::testing::TestWithParam<Comspec>> {};
+class CommandProcessor : public ::testing::TestWithParam<Comspec> {};
 
 TEST_P(CommandProcessor, IsNotTheOneInTheCurrentDirectory)
 {
+    NEEDS(Need::windows);
     const Comspec& c = GetParam();
     const std::string& helpers = proc::under_test().windows_helpers;
     const temporary::Directory scratch;
@@ -236,10 +225,11 @@ struct Written {
     const char* what;
 };
 
-class CommandProcessorPath : public OnWindows<::testing::TestWithParam<Written>> {};
+class CommandProcessorPath : public ::testing::TestWithParam<Written> {};
 
 TEST_P(CommandProcessorPath, RunsPauseHoweverItIsWritten)
 {
+    NEEDS(Need::windows);
     const Written& c = GetParam();
     proc::Options options;
     options.start.command = launched({std::string("comspec:") + c.comspec});
@@ -261,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
 // scheduler or a service starts it, the program hands PAUSE those files:
 // its words are in the output, and it ends at the input's end, with no
 // console of its own to wait in.
-TEST_F(CommandProcessorOfItsOwn, GetsTheFilesOfAProgramWithoutAConsole)
+TEST(CommandProcessorOfItsOwn, GetsTheFilesOfAProgramWithoutAConsole)
 {
+    NEEDS(Need::windows);
     const temporary::Directory scratch;
     const std::string in = scratch / "in.txt";
     const std::string out = scratch / "out.txt";
@@ -287,10 +278,11 @@ struct NoInput {
     const char* what;
 };
 
-class CommandProcessorWithoutInput : public OnWindows<::testing::TestWithParam<NoInput>> {};
+class CommandProcessorWithoutInput : public ::testing::TestWithParam<NoInput> {};
 
 TEST_P(CommandProcessorWithoutInput, EndsAtOnce)
 {
+    NEEDS(Need::windows);
     const NoInput& c = GetParam();
     const temporary::Directory scratch;
     const std::string out = scratch / "out.txt";
@@ -356,8 +348,9 @@ private:
 // A program started with no standard input hands PAUSE NUL instead; where
 // NUL cannot be opened, as where it has been taken away, that is said in
 // one line, and the program fails, rather than run PAUSE with no input.
-TEST_F(CommandProcessorOfItsOwn, WithoutNulIsSaid)
+TEST(CommandProcessorOfItsOwn, WithoutNulIsSaid)
 {
+    NEEDS(Need::windows);
     const temporary::Directory scratch;
     const std::string in = scratch / "in.txt";
     const std::string out = scratch / "out.txt";
@@ -381,8 +374,9 @@ TEST_F(CommandProcessorOfItsOwn, WithoutNulIsSaid)
 // hidden one, or Windows would open a window of its own for it, waiting
 // for a key nobody was asked for.  A probe stands in for the command
 // processor, named by COMSPEC, and says whether it has a console.
-TEST_F(CommandProcessorOfItsOwn, OfAProgramWithoutAConsoleIsAHiddenOne)
+TEST(CommandProcessorOfItsOwn, OfAProgramWithoutAConsoleIsAHiddenOne)
 {
+    NEEDS(Need::windows);
     const temporary::Directory scratch;
     const std::string in = scratch / "in.txt";
     const std::string out = scratch / "out.txt";
@@ -402,8 +396,9 @@ TEST_F(CommandProcessorOfItsOwn, OfAProgramWithoutAConsoleIsAHiddenOne)
 
 // A PAUSE that cannot be started, as with COMSPEC naming a file that is no
 // program, is said in one line, and the program fails.
-TEST_F(CommandProcessorOfItsOwn, ThatCannotStartIsSaid)
+TEST(CommandProcessorOfItsOwn, ThatCannotStartIsSaid)
 {
+    NEEDS(Need::windows);
     proc::Options options;
     options.start.command = launched({"comspec:C:\\windows\\win.ini"});
     options.input.text = "2\n";
@@ -417,8 +412,9 @@ TEST_F(CommandProcessorOfItsOwn, ThatCannotStartIsSaid)
 // The program ends only once PAUSE has: with the input a pipe held open
 // after the height, it still runs seconds later, and ends once a byte,
 // the key, comes.
-TEST_F(CommandProcessorOfItsOwn, IsWaitedFor)
+TEST(CommandProcessorOfItsOwn, IsWaitedFor)
 {
+    NEEDS(Need::windows);
     proc::Options options;
     options.input.text = "2\n";
     options.input.more = "x";

@@ -2,6 +2,7 @@
 // how much of the input is taken, and inputs that make the program wait.
 
 #include "expect.h"
+#include "needs.h"
 #include "process.h"
 #include "temporary.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace expect;
+using needs::Need;
 using expect::operator<<;
 
 // The height drawn for each input.
@@ -122,14 +124,12 @@ class NonBlockingInput : public ::testing::TestWithParam<Started> {};
 
 TEST_P(NonBlockingInput, IsWaitedFor)
 {
+    NEEDS(Need::posix);
     const Started& c = GetParam();
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: non-blocking is a flag of POSIX descriptors";
     proc::Options options;
     if (c.no_descriptors) {
+        NEEDS(Need::no_descriptors);
         options.start.wrapper = proc::with_no_descriptors();
-        if (options.start.wrapper.empty())
-            GTEST_SKIP() << "the program cannot start with no descriptors here";
     }
     options.input.text = "3\n";
     options.input.nonblocking = true;
@@ -156,10 +156,9 @@ class InputWaitRefused : public ::testing::TestWithParam<WaitRefused> {};
 TEST_P(InputWaitRefused, IsSaid)
 {
     const WaitRefused& c = GetParam();
+    NEEDS(Need::posix, Need::refusing_calls);
     proc::Options options;
     options.start.wrapper = proc::refusing(c.error, "select");
-    if (windows_target || options.start.wrapper.empty())
-        GTEST_SKIP() << "no filter can refuse calls here";
     options.input.nonblocking = true;
     options.input.left_open = true;
     const proc::Result run = proc::run(options);
@@ -210,9 +209,8 @@ class UnreadableInput : public ::testing::TestWithParam<Unreadable> {};
 
 TEST_P(UnreadableInput, IsSaid)
 {
+    NEEDS(Need::posix);
     const Unreadable& c = GetParam();
-    if (windows_target)
-        GTEST_SKIP() << "not on Windows: these are kinds of POSIX descriptor";
     const temporary::Directory scratch;
     proc::Options options;
     options.input.descriptor = c.open(scratch.path());

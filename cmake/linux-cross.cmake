@@ -3,11 +3,10 @@
 # CMAKE_SYSTEM_PROCESSOR, and triangle_triplet, the compilers' prefix.
 set(CMAKE_SYSTEM_NAME Linux)
 
+# C too, for GoogleTest, built here from its sources, whose project is C
+# and C++.
 set(CMAKE_C_COMPILER ${triangle_triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triangle_triplet}-g++)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${triangle_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(triangle_find_root /usr/${triangle_triplet})
+include(${CMAKE_CURRENT_LIST_DIR}/find-in-root.cmake)

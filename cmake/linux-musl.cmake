@@ -11,7 +11,7 @@
 # does for anything of glibc, rather than pulling either in.
 set(CMAKE_SYSTEM_NAME Linux)
 
-set(CMAKE_C_COMPILER ${triangle_triplet}-gcc)
+# The project is C++ alone: no C compiler is named.
 set(CMAKE_CXX_COMPILER ${triangle_triplet}-g++)
 
 set(triangle_musl_include /usr/include/${triangle_musl})
@@ -44,7 +44,6 @@ string(APPEND include_flags " -isystem ${compiler_include} -isystem ${triangle_m
 # libstdc++'s headers were configured for glibc, and ask its version with
 # a macro of glibc's, which musl has not: musl is no version of glibc.
 string(APPEND include_flags " -include ${CMAKE_CURRENT_LIST_DIR}/musl-bridge.h")
-set(CMAKE_C_FLAGS_INIT "${include_flags}")
 # With no C++ runtime there is nothing to throw with, nor to unwind: on Arm
 # every function would otherwise name the unwinder's personality routine.
 set(CMAKE_CXX_FLAGS_INIT "${include_flags} -fno-exceptions")
@@ -53,11 +52,8 @@ set(CMAKE_CXX_FLAGS_INIT "${include_flags} -fno-exceptions")
 # before glibc's; no default library; musl's C library by its path, so that
 # no search can find glibc's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nodefaultlibs -B${triangle_musl_lib}/ ${triangle_static_pie_link}")
-set(CMAKE_C_STANDARD_LIBRARIES "-Wl,--start-group ${triangle_musl_lib}/libc.a -lgcc -Wl,--end-group")
-set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES}")
+set(CMAKE_CXX_STANDARD_LIBRARIES
+    "-Wl,--start-group ${triangle_musl_lib}/libc.a -lgcc -Wl,--end-group")
 
-set(CMAKE_FIND_ROOT_PATH ${triangle_musl_lib})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(triangle_find_root ${triangle_musl_lib})
+include(${CMAKE_CURRENT_LIST_DIR}/find-in-root.cmake)

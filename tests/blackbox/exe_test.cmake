@@ -4,7 +4,7 @@
 # one of which must be in the checked-in list IMPORTS.  OBJDUMP and OBJCOPY
 # are the cross toolchain's.
 
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 
 set(failures "")
 macro(fail what)

@@ -162,3 +162,27 @@ endif()
 # The tarball and the zip owned by root, whoever builds them.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/root-owned.cmake)
 include(CPack)
+
+# The source archive of the checkout's last commit, triangle-VERSION.tar.gz
+# in the build tree, one folder of that name: `cmake --build BUILD --target
+# source_archive`.  The same bytes whoever makes it and wherever: git's own
+# tar, every file's date the commit's, every file root's and its mode as
+# committed, compressed with no name or date; and the settings of a user's
+# own that would change what git writes (line ends, attributes, the mode
+# mask, the compressor) are set aside.
+find_program(TRIANGLE_GIT git)
+set(source_archive ${PROJECT_BINARY_DIR}/triangle-${PROJECT_VERSION}.tar.gz)
+if(TRIANGLE_GIT AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    add_custom_target(source_archive
+        COMMAND ${TRIANGLE_GIT} -c core.autocrlf=false -c core.eol=lf
+            -c core.attributesFile=/dev/null -c tar.umask=0022 -c "tar.tar.gz.command=gzip -cn9"
+            archive --format=tar.gz --prefix=triangle-${PROJECT_VERSION}/ -o ${source_archive} HEAD
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Making ${source_archive} of the last commit"
+        VERBATIM)
+else()
+    add_custom_target(source_archive
+        COMMAND ${CMAKE_COMMAND} -E echo "A source archive is made of a checkout, with git."
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+endif()

@@ -337,7 +337,8 @@ public:
     std::vector<std::string> serving(std::vector<std::string> command) const
     {
         command.front() = proc::under_test().wine;
-        command.insert(command.begin(), {"env", "WINEPREFIX=" + place_.path(), "WINEDEBUG=-all"});
+        command.insert(command.begin(), {"env", "WINEPREFIX=" + place_.path(), "WINEDEBUG=-all",
+                                         "WINEDLLOVERRIDES=winemenubuilder.exe=d"});
         return command;
     }
 

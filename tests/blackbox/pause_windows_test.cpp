@@ -247,6 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
                       Written{"C:\\windows\\system32/cmd.exe", "a forward slash last"}),
     case_name<Written>);
 
+// The program started with no console at all (a script runner, a
+// scheduler, a service), its handles on files in a directory of the test's
+// own: its input "2\n", or NUL, and its output and errors one file.
+class Detached {
+public:
+    explicit Detached(bool input_nul = false)
+    {
+        if (input_nul)
+            in_ = "NUL";
+        else
+            std::ofstream(scratch_ / "in.txt", std::ios::binary) << "2\n";
+    }
+    const temporary::Directory& scratch() const { return scratch_; }
+    // The helper's word for starting it so (launch.cpp).
+    std::string how() const { return "detached:" + in_ + ":" + windows_path(out_); }
+    // All it wrote.
+    std::string written() const
+    {
+        std::ifstream file(out_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+private:
+    temporary::Directory scratch_;
+    std::string in_ = windows_path(scratch_ / "in.txt");
+    std::string out_ = scratch_ / "out.txt";
+};
+
 // Started with no console and its handles on files, as a script runner, a
 // scheduler or a service starts it, the program hands PAUSE those files:
 // its words are in the output, and it ends at the input's end, with no
@@ -254,17 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandProcessorOfItsOwn, GetsTheFilesOfAProgramWithoutAConsole)
 {
     NEEDS(Need::windows);
-    const temporary::Directory scratch;
-    const std::string in = scratch / "in.txt";
-    const std::string out = scratch / "out.txt";
-    std::ofstream(in, std::ios::binary) << "2\n";
-
+    const Detached detached;
     proc::Options options;
-    options.start.command = launched({"detached:" + windows_path(in) + ":" + windows_path(out)});
+    options.start.command = launched({detached.how()});
     proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
-    std::ifstream written(out, std::ios::binary);
-    run.out.assign(std::istreambuf_iterator<char>(written), {});
+    run.out = detached.written();
     EXPECT_TRUE(drew(run, rows(2))) << "the pause's words must follow the rows in the file";
 }
 
@@ -284,15 +307,13 @@ TEST_P(CommandProcessorWithoutInput, EndsAtOnce)
 {
     NEEDS(Need::windows);
     const NoInput& c = GetParam();
-    const temporary::Directory scratch;
-    const std::string out = scratch / "out.txt";
+    const Detached detached(true);
     proc::Options options;
-    options.start.command = launched({"detached:NUL:" + windows_path(out), c.input});
+    options.start.command = launched({detached.how(), c.input});
     options.timeout = 30s; // it ends within seconds, or waits for ever
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-    std::ifstream written(out, std::ios::binary);
-    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    const std::string said = detached.written();
     const std::string read_error =
         "triangle: cannot read the input: " + std::string(std::strerror(EBADF)) + "\r\n";
     EXPECT_EQ(said.rfind(prompt, 0), 0U) << visible(said);
@@ -352,19 +373,14 @@ private:
 TEST(CommandProcessorOfItsOwn, WithoutNulIsSaid)
 {
     NEEDS(Need::windows);
-    const temporary::Directory scratch;
-    const std::string in = scratch / "in.txt";
-    const std::string out = scratch / "out.txt";
-    std::ofstream(in, std::ios::binary) << "2\n";
+    const Detached detached;
     const ServerOfItsOwn server;
     proc::Options options;
-    options.start.command = server.serving(launched(
-        {"no-nul", "detached:" + windows_path(in) + ":" + windows_path(out), "no-input:null"}));
+    options.start.command = server.serving(launched({"no-nul", detached.how(), "no-input:null"}));
     options.timeout = 30s;
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::failed)) << run.describe();
-    std::ifstream written(out, std::ios::binary);
-    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    const std::string said = detached.written();
     EXPECT_EQ(said, prompt + "triangle: cannot read the input: " + std::strerror(EBADF) +
                         "\r\ntriangle: cannot open NUL for PAUSE: " + std::strerror(ENOENT) +
                         "\r\n")
@@ -378,20 +394,15 @@ TEST(CommandProcessorOfItsOwn, WithoutNulIsSaid)
 TEST(CommandProcessorOfItsOwn, OfAProgramWithoutAConsoleIsAHiddenOne)
 {
     NEEDS(Need::windows);
-    const temporary::Directory scratch;
-    const std::string in = scratch / "in.txt";
-    const std::string out = scratch / "out.txt";
-    std::ofstream(in, std::ios::binary) << "2\n";
-
+    const Detached detached;
     proc::Options options;
     options.start.command =
         launched({"comspec:" + windows_path(proc::under_test().windows_helpers + "/probe_cmd.exe"),
-                  "detached:" + windows_path(in) + ":" + windows_path(out)});
-    options.start.directory = scratch.path();
+                  detached.how()});
+    options.start.directory = detached.scratch().path();
     const proc::Result run = proc::run(options);
     EXPECT_TRUE(run.exited_with(exit_status::done)) << run.describe();
-    std::ifstream written(out, std::ios::binary);
-    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    const std::string said = detached.written();
     EXPECT_EQ(said, prompt + " *\r\n***\r\nprobe: a console\r\n") << visible(said);
 }
 

@@ -418,6 +418,8 @@ public:
     Result finish();
 
 private:
+    // Whether the program is being watched for the moment it sleeps.
+    bool looking() const { return output_until_waiting_ || (input_until_waiting_ && !input_held_); }
     void look_at_the_program();
     void send_more_input(std::chrono::steady_clock::time_point now);
     int poll_timeout(std::chrono::steady_clock::time_point now) const;
@@ -470,8 +472,7 @@ Exchange::Exchange(const Options& options, Ends& ends, pid_t pid)
 // looked at again and again.
 void Exchange::look_at_the_program()
 {
-    const bool looking = output_until_waiting_ || (input_until_waiting_ && !input_held_);
-    if (looking && waiting_or_ended(pid_)) {
+    if (looking() && waiting_or_ended(pid_)) {
         output_until_waiting_ = false;
         if (!input_held_)
             input_until_waiting_ = false;
@@ -503,8 +504,7 @@ int Exchange::poll_timeout(std::chrono::steady_clock::time_point now) const
     if (more_to_come_)
         wait = std::min(wait, std::chrono::duration_cast<milliseconds>(
                                   started_ + options_.input.more_after - now + 1ms));
-    const bool looking = output_until_waiting_ || (input_until_waiting_ && !input_held_);
-    if (looking || output_held_)
+    if (looking() || output_held_)
         wait = std::min(wait, 1ms);
     if (options_.faults.stop_every.count() > 0)
         wait = std::clamp(std::chrono::duration_cast<milliseconds>(next_stop_or_go_ - now),
